@@ -22,9 +22,9 @@ inline void WriteBenchReport(const wchar_t* path, const char* client, bool ok, u
   if (!out) return;
   std::fprintf(out,
                "{\"client\":\"%s\",\"ok\":%s,\"bytes\":%llu,\"seconds\":%.3f,\"user\":%.3f,\"kernel\":%.3f,"
-               "\"peakWorkingSet\":%lu,\"peakPrivate\":%lu,\"progressCalls\":%llu}\n",
+               "\"peakWorkingSet\":%llu,\"peakPrivate\":%llu,\"progressCalls\":%llu}\n",
                client, ok ? "true" : "false", static_cast<unsigned long long>(bytes), seconds, FileTimeSeconds(user),
-               FileTimeSeconds(kernel), static_cast<unsigned long>(memory.PeakWorkingSetSize),
-               static_cast<unsigned long>(memory.PeakPagefileUsage), static_cast<unsigned long long>(progressCalls));
+               FileTimeSeconds(kernel), static_cast<unsigned long long>(memory.PeakWorkingSetSize),
+               static_cast<unsigned long long>(memory.PeakPagefileUsage), static_cast<unsigned long long>(progressCalls));
   std::fclose(out);
 }

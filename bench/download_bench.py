@@ -2,7 +2,7 @@
 """Download throughput on loopback: DownloadFile vs a bare WinHTTP read loop (both under
 Wine) vs curl, in alternating rounds against one nginx.
 
-Usage: MIREL_BUILD_DIR=<build> /usr/bin/python3 bench/download_bench.py [--size-mib 1024]
+Usage: [MIREL_BUILD_DIR=<build>] /usr/bin/python3 bench/download_bench.py [--size-mib 1024]
        [--rounds 1] [--keep]
 Reports per client: throughput (MB/s), CPU seconds (user+system of the process, from
 wait4), peak resident memory of the process and, for the Windows programs, the peak
@@ -24,7 +24,7 @@ REPO = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 
 from servers import Nginx, free_port  # noqa: E402
-from wine_prefix import WinePrefix, copy_prefix, make_template  # noqa: E402
+from wine_prefix import WINE, WinePrefix, copy_prefix, make_template, wine_arch  # noqa: E402
 
 
 def peak_rss_kib(pid):
@@ -67,8 +67,11 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the work folder")
     args = parser.parse_args()
 
-    build = Path(os.environ.get("MIREL_BUILD_DIR", REPO / "build" / "win32")).resolve()
+    default_arch = subprocess.run([str(WINE), "--arch"], capture_output=True, text=True, check=True).stdout.strip()
+    build = Path(os.environ.get("MIREL_BUILD_DIR", REPO / "build" / default_arch)).resolve()
     bin_dir = build / "bin"
+    os.environ["MIREL_WINE_ARCH"] = wine_arch(bin_dir / "download-file-bench.exe")
+    print(f"wine architecture: {os.environ['MIREL_WINE_ARCH']} ({build})")
     work = Path(tempfile.mkdtemp(prefix="mirel-bench-"))
     template = build / "wine-e2e-template"
     make_template(template)
@@ -85,13 +88,12 @@ def main():
     url = f"http://localhost:{port}/big.bin"
     target = prefix.downloads / "big.bin"
     report = prefix.temp_dir / "bench.jsonl"
-    subprocess.run(["wineserver", "-p"], env=prefix.env, stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    prefix.server("-p")
     results = {"DownloadFile": [], "winhttp-loop": [], "curl": []}
     try:
         with Nginx(work / "nginx", www, http_ports=[port], max_seconds=3600):
             # Warm the prefix and the page cache once.
-            run_measured(["wine", prefix.win_path(programs["winhttp-loop"]), prefix.win_path(report),
+            run_measured([str(WINE), prefix.win_path(programs["winhttp-loop"]), prefix.win_path(report),
                           url, prefix.win_path(target)], prefix.env, work / "out.txt")
             report.unlink()
             for _ in range(args.rounds):
@@ -100,7 +102,7 @@ def main():
                         argv = ["curl", "-s", "-o", str(target), url]
                     else:
                         exe = programs["download-file-bench" if client == "DownloadFile" else "winhttp-loop"]
-                        argv = ["wine", prefix.win_path(exe), prefix.win_path(report), url, prefix.win_path(target)]
+                        argv = [str(WINE), prefix.win_path(exe), prefix.win_path(report), url, prefix.win_path(target)]
                     wall, cpu, rss = run_measured(argv, prefix.env, work / "out.txt")
                     inside = {}
                     if client != "curl":

@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
 # GetFileHexMd5 against md5sum over one file (default 1 GiB of random bytes), in one run.
-# Usage: bench/md5_bench.sh BUILD_DIR [SIZE_MIB]
+# Usage: bench/md5_bench.sh [BUILD_DIR [SIZE_MIB]]   (default: the build of the Wine
+# architecture this machine runs, build/win32 or build/win64)
 # Goal: at least 0.9 x md5sum's throughput, peak working set independent of the file size.
 set -euo pipefail
-build="$(cd "${1:?build dir}" && pwd)"
+root="$(cd "$(dirname "$0")/.." && pwd)"
+wine="$root/tests/wine/wine.sh"
+build="$(cd "${1:-$root/build/$("$wine" --arch)}" && pwd)"
 size_mib="${2:-1024}"
+MIREL_WINE_ARCH=$("$wine" --arch-of "$build/bin/md5_bench.exe")
+export MIREL_WINE_ARCH
+echo "wine architecture: $MIREL_WINE_ARCH ($build)"
 work="$(mktemp -d /tmp/md5-bench.XXXXXX)"
 prefix="$work/prefix"
-trap 'WINEPREFIX="$prefix" wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'WINEPREFIX="$prefix" "$wine" --server -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
-root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/tests/wine/make-prefix.sh" --keep-z "$prefix"
-export WINEARCH=win32 WINEPREFIX="$prefix" WINEDEBUG=-all
+export WINEPREFIX="$prefix"
 
 file="$work/data.bin"
 head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$file"
@@ -22,7 +27,7 @@ expected=$(md5sum "$file" | cut -d' ' -f1)
 end=$(date +%s.%N)
 md5sum_mbps=$(echo "$size_mib * 1048576 / ($end - $start) / 1000000" | bc -l)
 
-wine "$build/bin/md5_bench.exe" "Z:${file//\//\\}" > "$work/out.txt" 2>&1 </dev/null
+"$wine" "$build/bin/md5_bench.exe" "Z:${file//\//\\}" > "$work/out.txt" 2>&1 </dev/null
 tr -d '\r' < "$work/out.txt" > "$work/result.txt"
 digest=$(awk '/^digest/ {print $2}' "$work/result.txt")
 ours=$(awk '/^mb_per_s/ {print $2}' "$work/result.txt")

@@ -37,7 +37,7 @@ class LogRecord {
   LogRecord& operator<<(long value);
   LogRecord& operator<<(long long value);
   LogRecord& operator<<(unsigned long long value);
-  LogRecord& operator<<(const void* pointer);  // "0x%08X"
+  LogRecord& operator<<(const void* pointer);  // "0x%08X", all digits of a 64-bit address
   LogRecord& operator<<(const unsigned char* buffer) { return *this << static_cast<const void*>(buffer); }
 
   const std::wstring& Message() const { return message_; }

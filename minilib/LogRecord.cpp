@@ -110,8 +110,9 @@ LogRecord& LogRecord::operator<<(unsigned long long value) {
   return *this;
 }
 LogRecord& LogRecord::operator<<(const void* pointer) {
-  char buf[16];
-  std::snprintf(buf, sizeof(buf), "0x%08X", static_cast<unsigned int>(reinterpret_cast<uintptr_t>(pointer)));
+  // At least eight digits: a 32-bit address reads as before, a 64-bit one is not cut.
+  char buf[24];
+  std::snprintf(buf, sizeof(buf), "0x%08llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(pointer)));
   AppendAscii(buf);
   return *this;
 }

@@ -1,27 +1,28 @@
 #!/usr/bin/env bash
-# Installs everything a fresh Debian 12 machine needs to build and test MirelDownloader:
-# the mingw-w64 cross compiler, Wine (32-bit), Xvfb and fonts, the test servers, and the
-# Debian sources of the libraries that have no mingw build. Safe to run again.
+# Installs what a Debian 12 machine lacks to build and test MirelDownloader: the native
+# and the mingw-w64 cross compilers (i686 and x86_64), Wine (32- and 64-bit), Xvfb and
+# fonts, the test servers, the benchmarks' tools, and the Debian sources of the libraries
+# that have no mingw build. Safe to run again: when nothing is missing it changes nothing
+# and needs no root; otherwise it uses root, or sudo where it may, or says what to install.
 set -euo pipefail
 
 SRC_CACHE="${MIREL_DEPS_DIR:-/var/cache/mireldownloader/deps}"
-
-need_root() {
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "setup.sh: run as root (apt-get is needed)" >&2
-    exit 1
-  fi
-}
+# Debian source packages compiled for the target, each with a file that shows its
+# unpacked tree is whole.
+SOURCES=(pugixml:src/pugixml.cpp zlib:contrib/minizip/unzip.c)
 
 PACKAGES=(
-  cmake ninja-build make pkg-config dpkg-dev
-  g++-mingw-w64-i686-posix mingw-w64-tools binutils-mingw-w64-i686
-  wine wine32:i386 xvfb xdotool imagemagick xauth
+  g++ gcc libc6-dev make cmake ninja-build pkg-config dpkg-dev
+  g++-mingw-w64-i686-posix binutils-mingw-w64-i686
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
+  wine wine64 wine32:i386 xvfb xdotool imagemagick xauth
   fonts-liberation fonts-wqy-microhei
   nlohmann-json3-dev googletest
   python3 python3-pytest
-  nginx-light openssl osslsigncode curl e2fsprogs
+  nginx-light openssl osslsigncode curl e2fsprogs bc coreutils
 )
+
+say() { printf 'setup.sh: %s\n' "$*"; }
 
 missing_packages() {
   local p
@@ -30,52 +31,91 @@ missing_packages() {
   done
 }
 
-enable_deb_src() {
-  # Add deb-src lines for the mirror this machine already uses (deb822 or one-line format).
-  local f
-  for f in /etc/apt/sources.list.d/debian.sources /etc/apt/sources.list.d/*.sources; do
+source_ready() {  # $1 = name:marker
+  local name="${1%%:*}" marker="${1#*:}" dir
+  for dir in "$SRC_CACHE/$name"-*/; do
+    [ -f "$dir/$marker" ] && [ -f "$dir/.mirel-complete" ] && return 0
+  done
+  return 1
+}
+
+missing_sources() {
+  local s
+  for s in "${SOURCES[@]}"; do source_ready "$s" || echo "${s%%:*}"; done
+}
+
+# The distribution's own suites are the release's code name and its -updates/-security.
+codename() { . /etc/os-release && echo "${VERSION_CODENAME:?no VERSION_CODENAME in /etc/os-release}"; }
+
+# Files (deb822 or one-line) that name the distribution's own suites for binaries but
+# not yet for sources.
+deb_src_missing_in() {
+  local name f
+  name=$(codename)
+  for f in /etc/apt/sources.list.d/*.sources; do
     [ -f "$f" ] || continue
-    grep -q 'deb.debian.org\|debian' "$f" || continue
-    if ! grep -q '^Types:.*deb-src' "$f"; then
-      sed -i 's/^Types: deb$/Types: deb deb-src/' "$f"
-      APT_CHANGED=1
+    grep -Eq "^Suites:.*\b$name(-[a-z]+)?\b" "$f" || continue
+    grep -q '^Types: deb$' "$f" && echo "$f"
+  done
+  f=/etc/apt/sources.list
+  if [ -f "$f" ] && grep -Eq "^deb [^ ]+ $name(-[a-z]+)? " "$f" \
+     && ! grep -Eq "^deb-src [^ ]+ $name(-[a-z]+)? " "$f"; then
+    echo "$f"
+  fi
+}
+
+enable_deb_src() {
+  local name f
+  name=$(codename)
+  for f in $(deb_src_missing_in); do
+    if [ "${f##*.}" = sources ]; then
+      # Only the stanzas of this distribution's suites: a deb822 stanza ends at a blank line.
+      awk -v name="$name" '
+        function flush() { if (ours) sub(/\nTypes: deb\n/, "\nTypes: deb deb-src\n", block); printf "%s", substr(block, 2); block = ""; ours = 0 }
+        /^[[:space:]]*$/ { flush(); print; next }
+        { block = block "\n" $0; if ($0 ~ ("^Suites:.*" name)) ours = 1 }
+        END { block = block "\n"; flush() }' "$f" >"$f.mirel-new"
+      mv "$f.mirel-new" "$f"
+    else
+      grep -E "^deb [^ ]+ $name(-[a-z]+)? " "$f" | sed 's/^deb /deb-src /' >>"$f"
     fi
   done
-  if [ -f /etc/apt/sources.list ] && grep -q '^deb ' /etc/apt/sources.list \
-     && ! grep -q '^deb-src ' /etc/apt/sources.list; then
-    grep '^deb ' /etc/apt/sources.list | grep -v 'cloud.google\|nodesource' \
-      | sed 's/^deb /deb-src /' >> /etc/apt/sources.list
-    APT_CHANGED=1
-  fi
 }
 
-fetch_source() {
-  # $1 = source package; unpacked once into $SRC_CACHE/<name>-<version>.
-  local name="$1"
-  if ls -d "$SRC_CACHE/$name"-*/ >/dev/null 2>&1; then
-    return
-  fi
+fetch_source() {  # $1 = name:marker; unpacked whole into $SRC_CACHE/<name>-<version> or not at all
+  local name="${1%%:*}" marker="${1#*:}" work version dir
+  source_ready "$1" && return
+  rm -rf "${SRC_CACHE:?}/$name"-*/
   mkdir -p "$SRC_CACHE"
+  work=$(mktemp -d "$SRC_CACHE/.fetch-$name.XXXXXX")
   # The main suite's version: the security pool may not carry the source.
-  local version
   version=$(apt-cache showsrc "$name" | awk '/^Version:/{print $2}' | sort -V | head -n 1)
-  (cd "$SRC_CACHE" && apt-get source --download-only "$name=$version" >/dev/null \
-     && dpkg-source -x --skip-patches "$(ls ${name}_*.dsc | head -n 1)" >/dev/null)
-  rm -f "$SRC_CACHE"/*.tar.* "$SRC_CACHE"/*.dsc "$SRC_CACHE"/*.diff.gz
+  (cd "$work" && apt-get source -q --download-only "$name=$version" >/dev/null \
+     && dpkg-source -x --skip-patches "$(ls "${name}"_*.dsc | head -n 1)" >/dev/null)
+  dir=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name "$name-*" | head -n 1)
+  if [ -z "$dir" ] || [ ! -f "$dir/$marker" ]; then
+    rm -rf "$work"
+    say "unpacking the $name source failed" >&2
+    exit 1
+  fi
+  touch "$dir/.mirel-complete"
+  mv "$dir" "$SRC_CACHE/"
+  rm -rf "$work"
 }
 
-main() {
-  need_root
-  APT_CHANGED=0
+install_all() {  # runs as root
+  local changed=0 missing
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     dpkg --add-architecture i386
-    APT_CHANGED=1
+    changed=1
   fi
-  enable_deb_src
-  local missing
+  if [ -n "$(missing_sources)" ] && [ -n "$(deb_src_missing_in)" ]; then
+    enable_deb_src
+    changed=1
+  fi
   missing=$(missing_packages)
-  if [ -n "$missing" ] || [ "$APT_CHANGED" = 1 ] || ! apt-cache showsrc zlib >/dev/null 2>&1 \
-     || [ -z "$(apt-cache showsrc pugixml 2>/dev/null)" ]; then
+  if [ -n "$missing" ] || [ "$changed" = 1 ] \
+     || { [ -n "$(missing_sources)" ] && [ -z "$(apt-cache showsrc pugixml 2>/dev/null)" ]; }; then
     apt-get update -q
   fi
   missing=$(missing_packages)
@@ -83,9 +123,36 @@ main() {
     # shellcheck disable=SC2086
     DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $missing
   fi
-  fetch_source pugixml
-  fetch_source zlib
-  echo "setup.sh: ready (dependency sources in $SRC_CACHE)"
+  local s
+  for s in "${SOURCES[@]}"; do fetch_source "$s"; done
+}
+
+main() {
+  if [ "${1:-}" = --as-root ]; then
+    install_all
+  else
+    local packages sources arch_missing=0
+    packages=$(missing_packages | tr '\n' ' ')
+    sources=$(missing_sources | tr '\n' ' ')
+    dpkg --print-foreign-architectures | grep -qx i386 || arch_missing=1
+    if [ -z "${packages// /}" ] && [ -z "${sources// /}" ] && [ "$arch_missing" = 0 ]; then
+      say "ready (nothing missing; dependency sources in $SRC_CACHE)"
+      return
+    fi
+    [ -n "${packages// /}" ] && say "missing packages: $packages"
+    [ -n "${sources// /}" ] && say "missing dependency sources: $sources(into $SRC_CACHE)"
+    if [ "$(id -u)" -eq 0 ]; then
+      install_all
+    elif command -v sudo >/dev/null && sudo -n true 2>/dev/null; then
+      sudo MIREL_DEPS_DIR="$SRC_CACHE" "$0" --as-root
+    else
+      say "not root and no password-less sudo. As root, run: MIREL_DEPS_DIR=$SRC_CACHE $0" >&2
+      [ "$arch_missing" = 1 ] && say "(that also runs: dpkg --add-architecture i386)" >&2
+      [ -n "${packages// /}" ] && say "(that is: apt-get install --no-install-recommends $packages)" >&2
+      exit 1
+    fi
+  fi
+  say "ready (dependency sources in $SRC_CACHE)"
 }
 
 main "$@"

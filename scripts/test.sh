@@ -1,19 +1,82 @@
 #!/usr/bin/env bash
-# The whole test run: set up the machine, build the win32 preset, run the unit tests
-# (ctest, through Wine) and the end-to-end tests (pytest, the real exe under Wine).
-# Usage: scripts/test.sh [build-dir]   (default build/win32)
-set -euo pipefail
+# The whole test run: set up the machine; build both Windows targets (win32, the shipped
+# program, and win64) and the host tools; run the unit tests (ctest, through Wine) under
+# every Windows architecture this machine's Wine can start, and the end-to-end tests
+# (pytest, the real exe under Wine) under the architecture wine.sh chooses (win32 where
+# it starts). Unit and end-to-end tests both run even when the other failed; the run
+# fails if any build or any test failed.
+# Usage: scripts/test.sh [build-root]   (default build: build/win32, build/win64, build/host)
+# MIREL_TEST_ARCH=win32|win64 runs only that architecture's tests (both are still built).
+set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build/win32}"
+out="${1:-$root/build}"
+wine="$root/tests/wine/wine.sh"
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
 
-"$root/scripts/setup.sh"
-cmake --preset win32 -S "$root" -B "$build" -DMIREL_LIST_SERVER=localhost:28443 \
-      -DMIREL_LIST_FALLBACK_SERVER=localhost:28444 -DMIREL_REPORT_SERVER=localhost:28445
-cmake --build "$build"
-if [ -f "$root/tools/CMakeLists.txt" ]; then
-  cmake --preset host -S "$root" -B "$build-host" && cmake --build "$build-host"
+die() { echo "test.sh: $*" >&2; exit 1; }
+
+"$root/scripts/setup.sh" || die "setting up the machine failed"
+probe=$("$wine" --probe) || die "Wine cannot start here, so no test can run (see above)"
+echo "test.sh: $probe"
+e2e_arch=$("$wine" --arch)
+
+# Test builds talk to loopback servers on fixed ports.
+servers=(-DMIREL_LIST_SERVER=localhost:28443 -DMIREL_LIST_FALLBACK_SERVER=localhost:28444
+         -DMIREL_REPORT_SERVER=localhost:28445)
+for preset in win32 win64 host; do
+  echo "test.sh: building $preset into $out/$preset"
+  cmake --preset "$preset" -S "$root" -B "$out/$preset" "${servers[@]}" >"$out/$preset.configure.txt" 2>&1 \
+    || { cat "$out/$preset.configure.txt"; die "configuring $preset failed"; }
+  cmake --build "$out/$preset" || die "building $preset failed"
+done
+
+summary=()
+failed=0
+
+# Unit tests under each architecture whose loader starts (only the forced one if forced).
+for arch in win32 win64; do
+  if [ -n "${MIREL_TEST_ARCH:-}" ] && [ "$arch" != "$MIREL_TEST_ARCH" ]; then continue; fi
+  if ! MIREL_WINE_ARCH=$arch "$wine" --arch >/dev/null 2>&1; then
+    summary+=("unit tests, $arch: not run (this machine's Wine cannot start $arch programs)")
+    continue
+  fi
+  echo "test.sh: unit tests, $arch"
+  (cd "$out/$arch" && ctest --output-on-failure -j2) 2>&1 | tee "$out/$arch/ctest-output.txt"
+  status=${PIPESTATUS[0]}
+  line=$(grep -E 'tests passed|tests failed' "$out/$arch/ctest-output.txt" | tail -n 1)
+  if [ "$status" -eq 0 ]; then
+    summary+=("unit tests, $arch: passed ($line)")
+  else
+    failed=1
+    summary+=("unit tests, $arch: FAILED ($line; log: $out/$arch/Testing/Temporary/LastTest.log)")
+  fi
+done
+
+# End-to-end tests under the chosen architecture.
+echo "test.sh: end-to-end tests, $e2e_arch"
+e2e_log="$out/$e2e_arch/pytest-output.txt"
+MIREL_BUILD_DIR="$out/$e2e_arch" MIREL_HOST_BUILD_DIR="$out/host" \
+  /usr/bin/python3 -m pytest -q -rs -p no:cacheprovider "$root/tests/e2e" 2>&1 | tee "$e2e_log"
+status=${PIPESTATUS[0]}
+line=$(grep -E '(passed|failed|errors?|skipped|no tests ran).* in [0-9.]+s' "$e2e_log" | tail -n 1 | tr -d '=' | sed 's/^ *//; s/ *$//')
+if [ "$status" -eq 0 ]; then
+  summary+=("end-to-end tests, $e2e_arch: passed ($line)")
+else
+  failed=1
+  summary+=("end-to-end tests, $e2e_arch: FAILED ($line; artefacts of failed tests: $out/$e2e_arch/test-artifacts)")
+fi
+skips=$(grep -c '^SKIPPED ' "$e2e_log")
+if [ "$skips" -gt 0 ]; then
+  summary+=("end-to-end tests, $e2e_arch: $skips skip line(s), each with its reason:")
+  while IFS= read -r skip; do summary+=("  $skip"); done < <(grep '^SKIPPED ' "$e2e_log")
 fi
 
-(cd "$build" && ctest --output-on-failure -j2)
-MIREL_BUILD_DIR="$build" MIREL_HOST_BUILD_DIR="$build-host" \
-  /usr/bin/python3 -m pytest -q -p no:cacheprovider "$root/tests/e2e"
+echo
+echo "test.sh: summary"
+printf '  %s\n' "${summary[@]}"
+if [ "$failed" -ne 0 ]; then
+  echo "test.sh: FAILED"
+  exit 1
+fi
+echo "test.sh: all passed"

@@ -7,11 +7,18 @@
 
 namespace winreg {
 
-// HKEY_CLASSES_ROOT .. HKEY_CURRENT_USER_LOCAL_SETTINGS and the performance-text roots
-// (0x80000000 - 0x80000007, 0x80000050, 0x80000060).
+// HKEY_CLASSES_ROOT .. HKEY_CURRENT_USER_LOCAL_SETTINGS and the performance-text roots.
+// Compared as HKEY constants: on x86_64 they are sign-extended (0xFFFFFFFF80000002), so
+// no 32-bit number names them on both architectures.
 inline bool IsPredefinedRoot(HKEY key) {
-  auto value = reinterpret_cast<ULONG_PTR>(key);
-  return (value >= 0x80000000u && value <= 0x80000007u) || value == 0x80000050u || value == 0x80000060u;
+  static const HKEY kRoots[] = {HKEY_CLASSES_ROOT,     HKEY_CURRENT_USER,     HKEY_LOCAL_MACHINE,
+                                HKEY_USERS,            HKEY_PERFORMANCE_DATA, HKEY_CURRENT_CONFIG,
+                                HKEY_DYN_DATA,         HKEY_CURRENT_USER_LOCAL_SETTINGS,
+                                HKEY_PERFORMANCE_TEXT, HKEY_PERFORMANCE_NLSTEXT};
+  for (HKEY root : kRoots) {
+    if (key == root) return true;
+  }
+  return false;
 }
 
 struct RegKeyTraits {

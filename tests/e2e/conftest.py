@@ -7,7 +7,7 @@ import pytest
 
 import channel_block
 import mirel_log
-from wine_prefix import WinePrefix, copy_prefix, make_template
+from wine_prefix import WinePrefix, copy_prefix, make_template, wine_arch
 
 REPO = Path(__file__).resolve().parents[2]
 
@@ -17,11 +17,23 @@ def _build_dir() -> Path:
     return Path(d).resolve() if d else REPO / "build" / "win32"
 
 
+def pytest_configure(config):
+    # Every prefix of this run is of the build's architecture (wine.sh reads this).
+    exe = _build_dir() / "bin" / "MirelDownloader.exe"
+    if exe.exists():
+        os.environ["MIREL_WINE_ARCH"] = wine_arch(exe)
+
+
+def pytest_report_header(config):
+    return f"wine architecture: {os.environ.get('MIREL_WINE_ARCH', 'unknown (no build)')}"
+
+
 @pytest.fixture(scope="session")
 def build_dir() -> Path:
     d = _build_dir()
-    if not (d / "bin" / "MirelDownloader.exe").exists():
-        pytest.exit(f"{d}/bin/MirelDownloader.exe is missing: build first (see README)", 2)
+    exe = d / "bin" / "MirelDownloader.exe"
+    if not exe.exists():
+        pytest.exit(f"{exe} is missing: build first (see README)", 2)
     return d
 
 
@@ -71,9 +83,9 @@ def read_log(wine_prefix):
 
 @pytest.fixture(scope="session")
 def channel_stamp(build_dir) -> Path:
-    """The native channel-stamp of the host build (scripts/test.sh builds it)."""
+    """The native channel-stamp of the host build, beside the Windows build (build/host)."""
     host = os.environ.get("MIREL_HOST_BUILD_DIR")
-    tool = (Path(host) if host else Path(str(build_dir) + "-host")) / "bin" / "channel-stamp"
+    tool = (Path(host) if host else build_dir.parent / "host") / "bin" / "channel-stamp"
     if not tool.exists():
         pytest.exit(f"{tool} is missing: build the host preset first (see README)", 2)
     return tool

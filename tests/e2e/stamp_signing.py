@@ -18,11 +18,3 @@ def make_certificate(folder: Path):
 def sign(src: Path, dst: Path, key: Path, cert: Path):
     _run("osslsigncode", "sign", "-certs", cert, "-key", key, "-in", src, "-out", dst)
     return dst
-
-
-def certificate_table(image: bytes):
-    """(entry offset, table offset, table size) of a PE32 image."""
-    pe = int.from_bytes(image[0x3C:0x40], "little")
-    entry = pe + 24 + 96 + 4 * 8
-    return entry, int.from_bytes(image[entry:entry + 4], "little"), \
-        int.from_bytes(image[entry + 4:entry + 8], "little")

@@ -1,5 +1,4 @@
 """Folders, supply id and the registry values the configuration settles at start."""
-import subprocess
 
 from config_run import run_config
 
@@ -88,8 +87,7 @@ def test_existing_custom_temp_path_is_kept(wine_prefix, program):
 
 def test_product_key_that_cannot_be_created_leaves_the_default_folder(wine_prefix, program, bin_dir):
     # A volatile maker key lives only as long as the prefix's server: keep it running.
-    server = subprocess.Popen(["wineserver", "-p", "-f"], env=wine_prefix.env, stdin=subprocess.DEVNULL,
-                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    server = wine_prefix.server("-p", "-f", wait=False)
     try:
         helper = wine_prefix.drive_c / "make-volatile-key.exe"
         helper.write_bytes((bin_dir / "make-volatile-key.exe").read_bytes())

@@ -6,7 +6,8 @@ import pytest
 
 import channel_block
 from channel_block import block
-from stamp_signing import certificate_table, make_certificate, sign
+from pe_image import certificate_table
+from stamp_signing import make_certificate, sign
 
 
 def run_stamp(tool, *args):

@@ -4,7 +4,8 @@ import shutil
 
 import channel_block
 from config_run import run_config, summary
-from stamp_signing import certificate_table, make_certificate, sign
+from pe_image import certificate_table
+from stamp_signing import make_certificate, sign
 
 TRUST_E_BAD_DIGEST = 0x80096010
 TRUST_E_NOSIGNATURE = 0x800B0100

@@ -10,6 +10,9 @@ from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
 MAKE_PREFIX = HERE.parent / "wine" / "make-prefix.sh"
+# Every Wine start goes through this wrapper: it names the loader and server of the
+# architecture in MIREL_WINE_ARCH (the build's, set by conftest).
+WINE = HERE.parent / "wine" / "wine.sh"
 
 
 def user_name():
@@ -32,10 +35,8 @@ class WinePrefix:
         self.user = user_name()
         self.env = dict(os.environ)
         self.env.update({
-            "WINEARCH": "win32",
             "WINEPREFIX": str(path),
             "WINEDEBUG": os.environ.get("MIREL_WINEDEBUG", "-all"),
-            "WINEDLLOVERRIDES": "winemenubuilder.exe=d;mshtml=d;mscoree=d",
         })
         self.env.pop("DISPLAY", None)
 
@@ -84,7 +85,7 @@ class WinePrefix:
         if env:
             run_env.update(env)
         with open(out_path, "wb") as out:
-            proc = subprocess.run(["wine", *map(str, args)], stdin=subprocess.DEVNULL,
+            proc = subprocess.run([str(WINE), *map(str, args)], stdin=subprocess.DEVNULL,
                                   stdout=out, stderr=subprocess.STDOUT, env=run_env,
                                   timeout=timeout)
         text = Path(out_path).read_text(errors="replace")
@@ -144,16 +145,36 @@ class WinePrefix:
         code, out = self.reg("add", key, "/v", name, "/t", kind, "/d", str(data), "/f")
         assert code == 0, out
 
+    def server(self, *args, wait=True):
+        """Runs this prefix's wineserver with ARGS; wait=False returns the running process."""
+        argv = [str(WINE), "--server", *args]
+        quiet = dict(env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                     stderr=subprocess.DEVNULL)
+        if not wait:
+            return subprocess.Popen(argv, **quiet)
+        return subprocess.run(argv, **quiet).returncode
+
     def stop(self):
-        subprocess.run(["wineserver", "-k"], env=self.env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "-w"], env=self.env, stdin=subprocess.DEVNULL,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.server("-k")
+        self.server("-w")
+
+
+def wine_arch(exe: Path) -> str:
+    """win32 or win64: the Wine architecture that runs this program."""
+    proc = subprocess.run([str(WINE), "--arch-of", str(exe)], stdin=subprocess.DEVNULL,
+                          capture_output=True, text=True)
+    assert proc.returncode == 0, proc.stderr
+    return proc.stdout.strip()
 
 
 def make_template(path: Path):
-    subprocess.run([str(MAKE_PREFIX), str(path)], check=True, stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    """Makes (or keeps, when it is current) the template prefix; fails with the script's words."""
+    out_path = Path(str(path) + ".make-prefix.txt")
+    with open(out_path, "wb") as out:
+        code = subprocess.run([str(MAKE_PREFIX), str(path)], stdin=subprocess.DEVNULL,
+                              stdout=out, stderr=subprocess.STDOUT).returncode
+    assert code == 0, f"make-prefix.sh {path} failed ({code}):\n{out_path.read_text(errors='replace')}"
+    out_path.unlink()
 
 
 def copy_prefix(template: Path, target: Path):

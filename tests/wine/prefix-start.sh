@@ -3,9 +3,9 @@
 # pipes: services started by the first wine call inherit the caller's output, and ctest
 # would wait for them to exit.
 set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
 prefix="$1"
-"$(dirname "$0")/make-prefix.sh" --keep-z "$prefix"
-export WINEARCH=win32 WINEPREFIX="$prefix" WINEDEBUG=-all
-export WINEDLLOVERRIDES="winemenubuilder.exe=d;mshtml=d;mscoree=d"
-wineserver -p >/dev/null 2>&1 </dev/null
-wine cmd /c exit 0 >/dev/null 2>&1 </dev/null
+"$here/make-prefix.sh" --keep-z "$prefix"
+export WINEPREFIX="$prefix"
+"$here/wine.sh" --server -p >/dev/null 2>&1 </dev/null
+"$here/wine.sh" cmd /c exit 0 >/dev/null 2>&1 </dev/null

@@ -126,6 +126,13 @@ TEST(LogRecord, FormatsInsertedValuesLeftToRight) {
   EXPECT_EQ(record.Message(), L"text 4294967295 -12 5 0x00001234 w\u00e9");
 }
 
+TEST(LogRecord, WritesEveryDigitOfAnAddress) {
+  minilib::LogRecord record(1, "Main", __FILE__, "f", 1);
+  const auto address = static_cast<uintptr_t>(sizeof(void*) == 8 ? 0x00007FF612345678ull : 0x8765ABCDu);
+  record << reinterpret_cast<const void*>(address);
+  EXPECT_EQ(record.Message(), sizeof(void*) == 8 ? L"0x7FF612345678" : L"0x8765ABCD");
+}
+
 TEST(LogRecord, KeepsTheCallersLastError) {
   SetLastError(1234);
   MLOG_INFO("Test") << "value " << 1u;
