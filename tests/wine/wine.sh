@@ -12,7 +12,7 @@
 #   wine.sh --arch-of EXE      the architecture that runs EXE (from its PE header)
 #
 # MIREL_WINE_ARCH (set by the callers that know the build they run, e.g. ctest of the
-# win64 build) overrides the probe; WINEPREFIX is the caller's.
+# win64 build) overrides the probe; WINEPREFIX is the caller's and must be set.
 set -u
 readonly WINE32_LOADER=/usr/lib/wine/wine
 readonly WINE64_LOADER=/usr/lib/wine/wine64
@@ -69,6 +69,12 @@ case "${1:-}" in
   --probe) echo "wine architecture: $arch ($reason)"; exit 0;;
   --arch) echo "$arch"; exit 0;;
 esac
+
+# Never the user's own prefix: every caller makes and names a private one.
+if [ "${1:-}" != --version ] && { [ -z "${WINEPREFIX:-}" ] || [ "$WINEPREFIX" -ef "$HOME/.wine" ]; }; then
+  echo "wine.sh: WINEPREFIX must name a private prefix (made by tests/wine/make-prefix.sh), not ~/.wine" >&2
+  exit 1
+fi
 
 if [ "$arch" = win64 ]; then
   export WINELOADER="$WINE64_LOADER"
