@@ -175,10 +175,36 @@ def background(art):
         cd.line([(0, y), (WIDTH, y)], fill=(4, 8, 24, round(150 * (1 - y / 35))))
     img = Image.alpha_composite(img, cap)
     img.alpha_composite(draw_logo(20), (12, 8))
+    img = to_palette(img, weight_box=(12, 8, 32, 28))
+    seen = img.convert("RGB")
     for y in range(STRIP_TOP, HEIGHT):
         for x in range(WIDTH):
-            assert img.getpixel((x, y)) == STRIP_COLOUR
+            assert seen.getpixel((x, y)) == STRIP_COLOUR[:3], (x, y, seen.getpixel((x, y)))
     return img
+
+
+def to_palette(img, weight_box):
+    """256 dithered colours: a third of the size of a true-colour PNG, which matters in a
+    download-and-run program. The region in weight_box (the logo) is repeated in the
+    sample the palette is chosen from, so its few pixels keep their own colours."""
+    rgb = img.convert("RGB")
+    small = rgb.crop(weight_box)
+    sample = Image.new("RGB", (rgb.width, rgb.height + 60))
+    sample.paste(rgb, (0, 0))
+    for x in range(0, rgb.width, small.width):
+        for y in range(rgb.height, rgb.height + 60, small.height):
+            sample.paste(small, (x, y))
+    palette = sample.quantize(256, method=Image.Quantize.MEDIANCUT)
+    # The strip's colour goes in exactly, in place of its nearest entry, and the strip is
+    # set to it after dithering, which would otherwise carry error into its first rows.
+    entries = palette.getpalette()[:256 * 3]
+    strip = STRIP_COLOUR[:3]
+    nearest = min(range(256), key=lambda i: sum((entries[3 * i + k] - strip[k]) ** 2 for k in range(3)))
+    entries[3 * nearest:3 * nearest + 3] = strip
+    palette.putpalette(entries)
+    out = rgb.quantize(palette=palette, dither=Image.Dither.FLOYDSTEINBERG)
+    ImageDraw.Draw(out).rectangle([0, STRIP_TOP, WIDTH, HEIGHT], fill=nearest)
+    return out
 
 
 # --- small controls -----------------------------------------------------------------

@@ -68,7 +68,7 @@ TEST(SkinArchive, HoldsExactlyTheListedPathsUndamaged) {
   for (const Entry& e : kEntries) {
     expected.insert(e.path);
     auto found = skin.entries.find(e.path);
-    ASSERT_NE(found, skin.entries.end()) << e.path;
+    ASSERT_TRUE(found != skin.entries.end()) << "missing " << e.path;
     EXPECT_FALSE(found->second.empty()) << e.path;
   }
   for (const auto& [path, bytes] : skin.entries) EXPECT_EQ(expected.count(path), 1u) << "unexpected " << path;
@@ -80,7 +80,7 @@ TEST(SkinArchive, EveryImageIsAPngOfItsSize) {
   for (const Entry& e : kEntries) {
     if (e.width == 0) continue;
     auto found = skin.entries.find(e.path);
-    ASSERT_NE(found, skin.entries.end()) << e.path;
+    ASSERT_TRUE(found != skin.entries.end()) << "missing " << e.path;
     EXPECT_EQ(ReadPngSize(found->second), (PngSize{e.width, e.height})) << e.path;
   }
 }
