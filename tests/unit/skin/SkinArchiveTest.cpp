@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <cstring>
 #include <set>
 
+#include "PngPixels.h"
 #include "PngSize.h"
 #include "SkinFiles.h"
 #include "ZipReader.h"
@@ -83,6 +86,53 @@ TEST(SkinArchive, EveryImageIsAPngOfItsSize) {
     ASSERT_TRUE(found != skin.entries.end()) << "missing " << e.path;
     EXPECT_EQ(ReadPngSize(found->second), (PngSize{e.width, e.height})) << e.path;
   }
+}
+
+// The pages draw white text from y 230 down: there every background must be one plain,
+// dark, bluish colour; above it, artwork.
+TEST(SkinArchive, BackgroundsKeepThePageStripPlainAndDark) {
+  const ZipContents& skin = EmbeddedSkin();
+  ASSERT_TRUE(skin.ok) << skin.error;
+  for (const char* path : {"img/bkg/default/bkg1.png", "img/bkg/default/bkg2.png", "img/bkg/default/bkg3.png"}) {
+    auto found = skin.entries.find(path);
+    ASSERT_TRUE(found != skin.entries.end()) << "missing " << path;
+    std::optional<Pixels> image = DecodePng(found->second);
+    ASSERT_TRUE(image && image->width == 462 && image->height == 312) << path;
+    Rgb strip = image->At(0, 230);
+    EXPECT_LT(std::max({strip.r, strip.g, strip.b}), 80) << path << " strip too light for white text";
+    EXPECT_TRUE(strip.b > strip.r && strip.b > strip.g) << path << " strip is not blue";
+    int off = 0;
+    for (uint32_t y = 230; y < 312; ++y)
+      for (uint32_t x = 0; x < 462; ++x) off += !(image->At(x, y) == strip);
+    EXPECT_EQ(off, 0) << path << ": pixels of the strip differ from its colour";
+    std::set<uint32_t> colours;
+    for (uint32_t y = 0; y < 230; ++y)
+      for (uint32_t x = 0; x < 462; ++x) {
+        Rgb c = image->At(x, y);
+        colours.insert(c.r << 16 | c.g << 8 | c.b);
+      }
+    EXPECT_GT(colours.size(), 50u) << path << " has no artwork above the strip";
+  }
+}
+
+TEST(PngPixels, RefusesWhatItCannotDecode) {
+  std::string good = EmbeddedSkin().entries.count("img/logo.png") ? EmbeddedSkin().entries.at("img/logo.png") : "";
+  ASSERT_TRUE(DecodePng(good)) << "the logo does not decode";
+  std::string cut = good.substr(0, good.size() - 20);  // into the image data and the end chunk
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"empty", ""},
+      {"no signature", good.substr(8)},
+      {"cut", cut},
+      {"chunk longer than the file", [&] {
+         std::string b = good;
+         b[33] = '\x7f';  // length byte of the chunk after IHDR
+         return b;
+       }()},
+  };
+  for (const Case& c : cases) EXPECT_FALSE(DecodePng(c.bytes)) << c.what;
 }
 
 TEST(ZipReader, RefusesDamagedArchives) {
