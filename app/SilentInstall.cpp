@@ -4,6 +4,7 @@
 
 #include "component/InstallError.h"
 #include "minilib/Log.h"
+#include "minilib/LogTags.h"
 #include "minilib/WorkerPool.h"
 #include "ui/MainWnd.h"
 
@@ -30,7 +31,7 @@ void RunSilentInstall() {
   CSilentInstallRun run;
   if (run.AreAllComponentsInstalled()) {
     run.SetStage(StageDone);
-    MLOG_INFO("MainWnd") << "all needed component installed.";
+    MLOG_INFO(kTagMainWnd) << "all needed component installed.";
     return;
   }
   minilib::WorkerPool::Instance().Post(minilib::Callback<void()>([&run] { run.DoInstallComponent(); }));
@@ -43,10 +44,10 @@ void RunSilentInstall() {
   run.RunUiTasks();
   const int32_t code = run.ErrorCode();
   if (run.Stage() == StageDone) {
-    MLOG_INFO("Main") << "install run ended. stage: " << static_cast<int>(run.Stage()) << " error code: " << code
+    MLOG_INFO(kTagMain) << "install run ended. stage: " << static_cast<int>(run.Stage()) << " error code: " << code
                       << " text id: " << InstallErrorTextId(code);
   } else {
-    MLOG_ERROR("Main") << "install run ended. stage: " << static_cast<int>(run.Stage()) << " error code: " << code
+    MLOG_ERROR(kTagMain) << "install run ended. stage: " << static_cast<int>(run.Stage()) << " error code: " << code
                        << " text id: " << InstallErrorTextId(code);
   }
 }

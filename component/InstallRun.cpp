@@ -4,6 +4,7 @@
 
 #include "component/InstallError.h"
 #include "minilib/Log.h"
+#include "minilib/LogTags.h"
 #include "ui/MainWnd.h"
 
 const char* CMainWnd::RunInstallSteps() {
@@ -51,17 +52,17 @@ void CMainWnd::DoInstallComponent() {
       OnInstallComplete();
       return;
     }
-    MLOG_ERROR("Component") << stop;
+    MLOG_ERROR(kTagComponent) << stop;
   } catch (const std::invalid_argument& e) {
     // A number of the component list did not convert: the list is at fault.
-    MLOG_ERROR("Component") << e.what();
+    MLOG_ERROR(kTagComponent) << e.what();
     SetErrorCode(kInstallErrorListParse);
   } catch (const std::out_of_range& e) {
-    MLOG_ERROR("Component") << e.what();
+    MLOG_ERROR(kTagComponent) << e.what();
     SetErrorCode(kInstallErrorListParse);
   } catch (...) {
     SetErrorCode(kInstallErrorCommon);
-    MLOG_ERROR("component") << "unknown exception occurred at installing progress.";
+    MLOG_ERROR(kTagComponentLower) << "unknown exception occurred at installing progress.";
   }
   SetStage(StageFailed);
   OnInstallFailed();

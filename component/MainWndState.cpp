@@ -4,6 +4,7 @@
 
 #include "component/InstalledState.h"
 #include "minilib/Log.h"
+#include "minilib/LogTags.h"
 #include "ui/MainWnd.h"
 
 CMainWnd::CMainWnd() : uiTaskEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
@@ -13,12 +14,12 @@ CMainWnd::CMainWnd() : uiTaskEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)
 CMainWnd::~CMainWnd() = default;
 
 void CMainWnd::OnInstallComplete() {
-  PostToUi([] { MLOG_INFO("MainWnd") << "install complete."; });
+  PostToUi([] { MLOG_INFO(kTagMainWnd) << "install complete."; });
 }
 
 void CMainWnd::OnInstallFailed() {
   const int32_t code = ErrorCode();
-  PostToUi([code] { MLOG_ERROR("MainWnd") << "install failed. error code: " << code; });
+  PostToUi([code] { MLOG_ERROR(kTagMainWnd) << "install failed. error code: " << code; });
 }
 
 void CMainWnd::PostToUi(std::function<void()> task) {

@@ -22,6 +22,3 @@ struct XmlNode {
 // Parses a whole document from memory (encoding detected from the content); the node of
 // the document's root element, or nothing when the document is not well-formed or has none.
 std::optional<XmlNode> ParseXmlNodeTree(std::string_view document);
-
-// ASCII comparison without regard to case, for the element names that ignore it.
-bool EqualsNoCase(std::string_view a, std::string_view b);

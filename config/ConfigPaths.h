@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "config/ProductNames.h"
+
 namespace config {
 
-inline constexpr const wchar_t* kTempFolder = L"Temp\\FelwickDownload\\Component\\";
-inline constexpr const wchar_t* kInstallFolder = L"Program Files\\FelwickAssistant\\";
-
-inline std::wstring DefaultTempPath(const std::wstring& drive) { return drive + kTempFolder; }
+inline std::wstring DefaultTempPath(const std::wstring& drive) { return drive + kDownloadFolder; }
 inline std::wstring DefaultInstallPath(const std::wstring& drive) { return drive + kInstallFolder; }
 
 // The folders to create, outermost first, so that `path` exists afterwards: for

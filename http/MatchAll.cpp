@@ -1,19 +1,9 @@
 #include "http/MatchAll.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <regex>
 
-namespace {
-
-bool EqualsIgnoringCase(std::wstring_view a, std::wstring_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-           return std::towlower(static_cast<wint_t>(x)) == std::towlower(static_cast<wint_t>(y));
-         });
-}
-
-}  // namespace
+#include "utils/AsciiCase.h"
 
 std::wstring TranslateMatchPattern(std::wstring_view pattern) {
   std::wstring out;
@@ -54,7 +44,7 @@ bool MatchAll(std::wstring_view pattern, std::wstring_view text, std::vector<std
     if (match.size() > 1 && match[1].matched && match[1].length() > 0) {
       std::wstring captured = match[1].str();
       bool known = std::any_of(list.begin(), list.end(),
-                               [&](const std::wstring& s) { return EqualsIgnoringCase(s, captured); });
+                               [&](const std::wstring& s) { return utils::EqualsIgnoreAsciiCase(s, captured); });
       if (!known) list.push_back(std::move(captured));
     }
     Iterator end = match[0].second;
