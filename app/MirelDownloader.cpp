@@ -6,7 +6,6 @@
 #include "minilib/HeapTuning.h"
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
-#include "minilib/UniqueHandle.h"
 #include "minilib/WorkerPool.h"
 
 int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR /*lpCmdLine*/,
@@ -16,9 +15,6 @@ int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR
 
   // Reads the channel blocks and settles folders, supply id and language (registry).
   GlobalConfig::Instance();
-
-  // Owns the single-instance mutex for the whole run; released last.
-  minilib::UniqueHandle instanceMutex;
 
   if (GlobalConfig::Instance().channel().silentMode == 1) {
     // Until the silent window exists: one install run on the pool, without a window.
@@ -30,6 +26,5 @@ int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR
 
   MLOG_INFO(kTagMain) << "MirelDownload End.";
   minilib::WorkerPool::Instance().Stop();
-  instanceMutex.Reset();
   return 0;
 }

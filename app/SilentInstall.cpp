@@ -35,13 +35,13 @@ void RunSilentInstall() {
     return;
   }
   minilib::WorkerPool::Instance().Post(minilib::Callback<void()>([&run] { run.DoInstallComponent(); }));
-  const HANDLE waits[] = {run.Finished(), run.UiTaskEvent()};
+  const HANDLE waits[] = {run.Finished(), run.UiTasks().WakeEvent()};
   for (;;) {
     const DWORD which = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-    run.RunUiTasks();
+    run.UiTasks().RunUiTasks();
     if (which != WAIT_OBJECT_0 + 1) break;  // the run finished (or the wait itself failed)
   }
-  run.RunUiTasks();
+  run.UiTasks().RunUiTasks();
   const int32_t code = run.ErrorCode();
   if (run.Stage() == StageDone) {
     MLOG_INFO(kTagMain) << "install run ended. stage: " << static_cast<int>(run.Stage()) << " error code: " << code

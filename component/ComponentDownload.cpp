@@ -29,7 +29,7 @@ bool CMainWnd::DownloadComponent() {
       DeleteFileW(candidate.c_str());  // stale: fetched again below
     }
 
-    PostToUi([this] { OnDownloadProgress(0, 0); });
+    uiTasks_.PostToUi([this] { OnDownloadProgress(0, 0); });
     {
       std::lock_guard<std::mutex> lock(speedLock_);
       speedSamples_.clear();
@@ -39,7 +39,7 @@ bool CMainWnd::DownloadComponent() {
                            << "] localPath:[" << candidate << "]";
     const DownloadResult result = DownloadFile(
         item.url, candidate,
-        [this](uint32_t percent, uint32_t speed) { PostToUi([this, percent, speed] { OnDownloadProgress(percent, speed); }); },
+        [this](uint32_t percent, uint32_t speed) { uiTasks_.PostToUi([this, percent, speed] { OnDownloadProgress(percent, speed); }); },
         kDefaultDownloadUserAgent);
     if (!result.ok) {
       MLOG_ERROR(kTagComponent) << "download component: " << item.name << " failed. error type: " << static_cast<int32_t>(result.errorType)
@@ -63,6 +63,6 @@ bool CMainWnd::DownloadComponent() {
     }
     item.localFile = candidate;
   }
-  PostToUi([this] { OnDownloadPhaseDone(); });
+  uiTasks_.PostToUi([this] { OnDownloadPhaseDone(); });
   return true;
 }

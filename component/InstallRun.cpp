@@ -29,16 +29,16 @@ const char* CMainWnd::RunInstallSteps() {
   if (!DownloadComponent()) return "stop install by download error.";
 
   // Usage reports 204 (downloads done) and 300 (installation start) go here.
-  PostToUi([this] { OnInstallPhaseStarted(); });
+  uiTasks_.PostToUi([this] { OnInstallPhaseStarted(); });
   SetStage(StageInstalling);
   bool installed = false;
   try {
     installed = InstallComponent();
   } catch (...) {
-    PostToUi([this] { OnInstallPhaseEnded(); });  // the status animation stops in every case
+    uiTasks_.PostToUi([this] { OnInstallPhaseEnded(); });  // the status animation stops in every case
     throw;
   }
-  PostToUi([this] { OnInstallPhaseEnded(); });
+  uiTasks_.PostToUi([this] { OnInstallPhaseEnded(); });
   if (!installed) return "stop install by install error.";
   // Usage report 304 (installation done) goes here.
   return nullptr;
