@@ -41,9 +41,12 @@ if(WIN32)
   target_compile_definitions(zlib PRIVATE NOCRYPT NOUNCRYPT)
   target_compile_options(zlib PRIVATE -w)
 
-  if(MIREL_BUILD_TESTS)
-    set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
-    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  endif()
+endif()
+
+# googletest from Debian's source, compiled with the build's own flags (the target's, or
+# natively the sanitizers').
+if(MIREL_BUILD_TESTS)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 endif()

@@ -19,6 +19,12 @@ struct XmlNode {
   const XmlNode* Child(std::string_view childName) const;
 };
 
+// Elements nested deeper than this make the document unusable: the tree is built and torn
+// down by recursion, and a hostile list of 100,000 nested elements overflowed the stack.
+// The component list is five levels deep.
+inline constexpr int kMaxXmlDepth = 64;
+
 // Parses a whole document from memory (encoding detected from the content); the node of
-// the document's root element, or nothing when the document is not well-formed or has none.
+// the document's root element, or nothing when the document is not well-formed, has none
+// or nests deeper than kMaxXmlDepth.
 std::optional<XmlNode> ParseXmlNodeTree(std::string_view document);
