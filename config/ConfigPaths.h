@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/ProductNames.h"
@@ -14,7 +15,8 @@ inline std::wstring DefaultInstallPath(const std::wstring& drive) { return drive
 
 // The folders to create, outermost first, so that `path` exists afterwards: for
 // "D:\a\b\" that is "D:\a", "D:\a\b". Drive roots and "\\?\" or UNC server parts are
-// not included.
-std::vector<std::wstring> FolderChain(const std::wstring& path);
+// not included. Views into `path`: a copy per level made memory grow with the square of
+// the path's length (gigabytes for a long path of short levels, found by fuzzing).
+std::vector<std::wstring_view> FolderChain(std::wstring_view path);
 
 }  // namespace config
