@@ -15,8 +15,9 @@ build="${MIREL_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 die() { echo "fuzz.sh: $*" >&2; exit 1; }
 [[ "$seconds" =~ ^[0-9]+$ ]] && [ "$seconds" -gt 0 ] || die "seconds per target must be a positive number"
 
-cmake --preset fuzz -S "$root" -B "$build" >"$build.configure.txt" 2>&1 \
-  || { cat "$build.configure.txt"; die "configuring the fuzz build failed (clang and libclang-rt-14-dev installed?)"; }
+mkdir -p "$build"
+cmake --preset fuzz -S "$root" -B "$build" >"$build/configure-output.txt" 2>&1 \
+  || { cat "$build/configure-output.txt"; die "configuring the fuzz build failed (clang and libclang-rt-14-dev installed?)"; }
 cmake --build "$build" || die "building the fuzz targets failed"
 
 work="$build/work"
