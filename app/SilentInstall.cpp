@@ -4,6 +4,7 @@
 
 #include "component/InstallError.h"
 #include "minilib/Log.h"
+#include "minilib/LogTags.h"
 #include "minilib/WorkerPool.h"
 #include "ui/MainWnd.h"
 
@@ -30,23 +31,23 @@ void RunSilentInstall() {
   CSilentInstallRun run;
   if (run.AreAllComponentsInstalled()) {
     run.SetStage(StageDone);
-    MLOG_INFO("MainWnd") << "all needed component installed.";
+    MLOG_INFO(kTagMainWnd) << "all needed component installed.";
     return;
   }
   minilib::WorkerPool::Instance().Post(minilib::Callback<void()>([&run] { run.DoInstallComponent(); }));
-  const HANDLE waits[] = {run.Finished(), run.UiTaskEvent()};
+  const HANDLE waits[] = {run.Finished(), run.UiTasks().WakeEvent()};
   for (;;) {
     const DWORD which = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-    run.RunUiTasks();
+    run.UiTasks().RunUiTasks();
     if (which != WAIT_OBJECT_0 + 1) break;  // the run finished (or the wait itself failed)
   }
-  run.RunUiTasks();
+  run.UiTasks().RunUiTasks();
   const int32_t code = run.ErrorCode();
   if (run.Stage() == StageDone) {
-    MLOG_INFO("Main") << "install run ended. stage: " << static_cast<int>(run.Stage()) << " error code: " << code
+    MLOG_INFO(kTagMain) << "install run ended. stage: " << static_cast<int>(run.Stage()) << " error code: " << code
                       << " text id: " << InstallErrorTextId(code);
   } else {
-    MLOG_ERROR("Main") << "install run ended. stage: " << static_cast<int>(run.Stage()) << " error code: " << code
+    MLOG_ERROR(kTagMain) << "install run ended. stage: " << static_cast<int>(run.Stage()) << " error code: " << code
                        << " text id: " << InstallErrorTextId(code);
   }
 }

@@ -24,11 +24,13 @@ function(mirel_find_source out pattern)
   set(${out} ${dir} PARENT_SCOPE)
 endfunction()
 
-if(WIN32)
-  mirel_find_source(PUGIXML_DIR "pugixml-*")
-  add_library(pugixml STATIC ${PUGIXML_DIR}/src/pugixml.cpp)
-  target_include_directories(pugixml SYSTEM PUBLIC ${PUGIXML_DIR}/src)
+# pugixml from its Debian source, for the target and natively (the component list reader
+# is pure and is unit-tested and fuzzed on the host too).
+mirel_find_source(PUGIXML_DIR "pugixml-*")
+add_library(pugixml STATIC ${PUGIXML_DIR}/src/pugixml.cpp)
+target_include_directories(pugixml SYSTEM PUBLIC ${PUGIXML_DIR}/src)
 
+if(WIN32)
   mirel_find_source(ZLIB_DIR "zlib-*")
   set(ZLIB_SOURCES adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c
       gzwrite.c infback.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c)
@@ -39,13 +41,12 @@ if(WIN32)
   target_compile_definitions(zlib PRIVATE NOCRYPT NOUNCRYPT)
   target_compile_options(zlib PRIVATE -w)
 
-  if(MIREL_BUILD_TESTS)
-    set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
-    set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-    add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-  endif()
-else()
-  find_package(PkgConfig QUIET)
-  find_package(GTest QUIET)
-  find_path(PUGIXML_INCLUDE pugixml.hpp)
+endif()
+
+# googletest from Debian's source, compiled with the build's own flags (the target's, or
+# natively the sanitizers').
+if(MIREL_BUILD_TESTS)
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 endif()

@@ -7,6 +7,7 @@
 #include "config/GlobalConfig.h"
 #include "http/DownloadFile.h"
 #include "minilib/Log.h"
+#include "minilib/LogTags.h"
 #include "ui/MainWnd.h"
 #include "utils/DirectoryTree.h"
 #include "utils/FileMd5.h"
@@ -21,40 +22,40 @@ bool CMainWnd::DownloadComponent() {
     WIN32_FILE_ATTRIBUTE_DATA attributes;
     if (GetFileAttributesExW(candidate.c_str(), GetFileExInfoStandard, &attributes)) {
       if (HashesEqual(utils::GetFileHexMd5(candidate), item.hash)) {
-        MLOG_INFO("Component") << item.name << " is existed. path: " << candidate;
+        MLOG_INFO(kTagComponent) << item.name << " is existed. path: " << candidate;
         item.localFile = candidate;
         continue;
       }
       DeleteFileW(candidate.c_str());  // stale: fetched again below
     }
 
-    PostToUi([this] { OnDownloadProgress(0, 0); });
+    uiTasks_.PostToUi([this] { OnDownloadProgress(0, 0); });
     {
       std::lock_guard<std::mutex> lock(speedLock_);
       speedSamples_.clear();
     }
     // Usage report 201 (download start) goes here.
-    MLOG_INFO("Component") << "start download component name: " << item.name << " url:[" << item.url
+    MLOG_INFO(kTagComponent) << "start download component name: " << item.name << " url:[" << item.url
                            << "] localPath:[" << candidate << "]";
     const DownloadResult result = DownloadFile(
         item.url, candidate,
-        [this](uint32_t percent, uint32_t speed) { PostToUi([this, percent, speed] { OnDownloadProgress(percent, speed); }); },
-        L"MirelDownloader/1.0");
+        [this](uint32_t percent, uint32_t speed) { uiTasks_.PostToUi([this, percent, speed] { OnDownloadProgress(percent, speed); }); },
+        kDefaultDownloadUserAgent);
     if (!result.ok) {
-      MLOG_ERROR("Component") << "download component: " << item.name << " failed. error type: " << result.errorType
+      MLOG_ERROR(kTagComponent) << "download component: " << item.name << " failed. error type: " << static_cast<int32_t>(result.errorType)
                               << " error code: " << static_cast<unsigned>(result.systemError);
-      SetErrorCode(result.errorType);
+      SetErrorCode(InstallErrorOf(result.errorType));
       // Usage report 202 (type, component, system error) goes here.
       return false;
     }
     // Usage report 203 (download done) goes here.
-    MLOG_INFO("Component") << "download component name:" << item.name << " success localPath:[" << candidate << "]";
+    MLOG_INFO(kTagComponent) << "download component name:" << item.name << " success localPath:[" << candidate << "]";
     RecordDownloadAverageSpeed();
 
     const std::wstring md5 = utils::GetFileHexMd5(candidate);
-    MLOG_INFO("Component") << "local component file " << item.name << " md5: " << md5;
+    MLOG_INFO(kTagComponent) << "local component file " << item.name << " md5: " << md5;
     if (!HashesEqual(md5, item.hash)) {
-      MLOG_ERROR("Component") << "local component file md5 check failed. local md5: " << md5
+      MLOG_ERROR(kTagComponent) << "local component file md5 check failed. local md5: " << md5
                               << " server md5: " << item.hash;
       SetErrorCode(kInstallErrorMd5Mismatch);
       // Usage report 202 (20, component) goes here.
@@ -62,6 +63,6 @@ bool CMainWnd::DownloadComponent() {
     }
     item.localFile = candidate;
   }
-  PostToUi([this] { OnDownloadPhaseDone(); });
+  uiTasks_.PostToUi([this] { OnDownloadPhaseDone(); });
   return true;
 }

@@ -6,7 +6,9 @@
 #include "component/InstallError.h"
 #include "component/InstallQueue.h"
 #include "config/GlobalConfig.h"
+#include "config/ProductNames.h"
 #include "minilib/Log.h"
+#include "minilib/LogTags.h"
 #include "ui/MainWnd.h"
 #include "utils/DirectoryTree.h"
 #include "utils/LaunchProgram.h"
@@ -14,7 +16,7 @@
 
 namespace {
 
-const wchar_t kProductKey[] = L"Software\\Corvane\\Varnet";
+using config::kProductKey;
 
 // Makes a folder the current directory for one component and puts the old one back.
 class CurrentDirectoryScope {
@@ -32,7 +34,7 @@ class CurrentDirectoryScope {
 };
 
 void LogCreateFailed(const std::wstring& keyPath, LONG error) {
-  MLOG_ERROR("Component") << "create " << keyPath << " reg path failed. error code: " << static_cast<unsigned>(error);
+  MLOG_ERROR(kTagComponent) << "create " << keyPath << " reg path failed. error code: " << static_cast<unsigned>(error);
 }
 
 }  // namespace
@@ -40,7 +42,7 @@ void LogCreateFailed(const std::wstring& keyPath, LONG error) {
 bool CMainWnd::InstallComponent() {
   const GlobalConfig& config = GlobalConfig::Instance();
   const std::wstring installPath = config.installPath();
-  const bool pkgNameEmpty = config.pkgName().empty();
+  const bool pkgNameEmpty = config.channel().pkgName.empty();
 
   {
     RegKeyHandle product;
@@ -54,13 +56,13 @@ bool CMainWnd::InstallComponent() {
   for (const ComponentItem& item : needInstall_) {
     // Usage report 301 (install start, component) goes here.
     lastComponentId = item.id;
-    const std::wstring arguments = InstallerArguments(item.id, pkgNameEmpty, config.createMarketIcon);
+    const std::wstring arguments = InstallerArguments(item.id, pkgNameEmpty, config.channel().createMarketIcon);
     const std::wstring installFolder = InstallFolderFor(installPath, item);
 
     RegKeyHandle componentKey;
     LONG error = componentKey.Create(HKEY_LOCAL_MACHINE, item.writePathToRegKey.c_str());
     if (error == ERROR_CHILD_MUST_BE_VOLATILE) {
-      RepairVolatileProductKey();
+      RepairVolatileKey(HKEY_LOCAL_MACHINE, kProductKey);
       // The repair removed the volatile level; the component key can be made now.
       error = componentKey.Create(HKEY_LOCAL_MACHINE, item.writePathToRegKey.c_str());
     }
@@ -69,7 +71,15 @@ bool CMainWnd::InstallComponent() {
       SetErrorCode(kInstallErrorRegistry);
       break;
     }
-    componentKey.SetString(L"InstallPath", installFolder.c_str());
+    // Without "InstallPath" the installer has no folder and the next run would not see
+    // the component as installed: a failed write fails the run like a failed create.
+    error = componentKey.SetString(config::kInstallPathValue, installFolder.c_str());
+    if (error != ERROR_SUCCESS) {
+      MLOG_ERROR(kTagComponent) << "write " << config::kInstallPathValue << " to " << item.writePathToRegKey
+                              << " failed. error code: " << static_cast<unsigned>(error);
+      SetErrorCode(kInstallErrorRegistry);
+      break;
+    }
     components_[item.id].path = installFolder;
 
     utils::CreateDirectoryTree(installFolder);  // throws: an unexpected failure of the run
@@ -79,7 +89,7 @@ bool CMainWnd::InstallComponent() {
     if (PathFileExistsW(setupFolder.c_str())) {
       std::vector<std::wstring> failedFiles;
       if (!utils::RemoveDirectoryTree(setupFolder, failedFiles, false)) {
-        MLOG_WARN("Component") << "delete " << setupFolder << " failed. error code: "
+        MLOG_WARN(kTagComponent) << "delete " << setupFolder << " failed. error code: "
                                << static_cast<unsigned>(GetLastError());
         SetErrorCode(kInstallErrorSetupRemove);
         break;
@@ -89,7 +99,7 @@ bool CMainWnd::InstallComponent() {
     uint32_t exitCode = 0;
     const bool packageStarted = utils::LaunchProgram(item.localFile, L"", true, &exitCode);
     exitCode = NormalizePackageExitCode(exitCode);
-    MLOG_INFO("Component") << "install component " << item.name << " Result[" << exitCode << "]";
+    MLOG_INFO(kTagComponent) << "install component " << item.name << " Result[" << exitCode << "]";
     if (!packageStarted || exitCode != 0) {
       SetErrorCode(kInstallErrorPackageExit);
       break;
@@ -97,14 +107,14 @@ bool CMainWnd::InstallComponent() {
 
     const std::wstring installer = InstallerFor(item.localDir);
     if (!PathFileExistsW(installer.c_str())) {
-      MLOG_ERROR("component") << installer << " don't exist!";
+      MLOG_ERROR(kTagComponentLower) << installer << " don't exist!";
       SetErrorCode(kInstallErrorNoInstaller);
       break;
     }
 
     exitCode = 0;
     const bool installerStarted = utils::LaunchProgram(installer, arguments, true, &exitCode);
-    MLOG_INFO("Component") << "install component " << item.name << " installer [Zedud] Result[" << exitCode << "]";
+    MLOG_INFO(kTagComponent) << "install component " << item.name << " installer [Zedud] Result[" << exitCode << "]";
     if (!installerStarted || exitCode != 0) {
       SetErrorCode(kInstallErrorInstallerExit);
       break;
@@ -115,9 +125,9 @@ bool CMainWnd::InstallComponent() {
   if (ErrorCode() != kInstallOk) {
     // Usage report 302 (error code, last component) goes here.
     (void)lastComponentId;
-    MLOG_ERROR("Component") << "component install failed.";
+    MLOG_ERROR(kTagComponent) << "component install failed.";
     return false;
   }
-  MLOG_INFO("Component") << "component install success";
+  MLOG_INFO(kTagComponent) << "component install success";
   return true;
 }

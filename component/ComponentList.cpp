@@ -4,6 +4,7 @@
 
 #include "component/ChannelRange.h"
 #include "component/NumberText.h"
+#include "utils/AsciiCase.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ std::wstring Wide(const std::string& utf8) { return pugi::as_wide(utf8.c_str());
 ComponentItemMap ReadItems(const XmlNode& parent) {
   ComponentItemMap items;
   for (const XmlNode& child : parent.children) {
-    if (!EqualsNoCase(child.name, "Item")) continue;
+    if (!utils::EqualsIgnoreAsciiCase(child.name, "Item")) continue;
     auto entry = ReadComponentItem(child);
     items.insert(std::move(entry));  // a later duplicate id is dropped
   }
@@ -41,7 +42,7 @@ std::pair<int32_t, ComponentItem> ReadComponentItem(const XmlNode& item) {
 
 void SelectChannelComponents(const XmlNode& otherConfig, uint32_t supplyId, ComponentLists& lists) {
   for (const XmlNode& section : otherConfig.children) {
-    if (!EqualsNoCase(section.name, "ChannelComponents")) continue;
+    if (!utils::EqualsIgnoreAsciiCase(section.name, "ChannelComponents")) continue;
     const int matches = CountChannelRangeMatches(Wide(section.Attribute("ChannelRange")), supplyId);
     for (int i = 0; i < matches; ++i) {
       // Even an empty section replaces the channel entries: all components then use defaults.
@@ -53,10 +54,10 @@ void SelectChannelComponents(const XmlNode& otherConfig, uint32_t supplyId, Comp
 
 void ReadComponentList(const XmlNode& root, uint32_t supplyId, ComponentLists& lists) {
   for (const XmlNode& child : root.children) {
-    if (EqualsNoCase(child.name, "Item")) {
+    if (utils::EqualsIgnoreAsciiCase(child.name, "Item")) {
       auto entry = ReadComponentItem(child);
       lists.defaults.insert(std::move(entry));
-    } else if (EqualsNoCase(child.name, "other")) {
+    } else if (utils::EqualsIgnoreAsciiCase(child.name, "other")) {
       // Only the first child named exactly OtherConfig holds channel sections; without
       // one the list simply has no channel sections.
       if (const XmlNode* otherConfig = child.Child("OtherConfig")) {

@@ -2,22 +2,24 @@
 
 #include <map>
 
+#include "config/ProductNames.h"
+
 const std::vector<ComponentType>& ComponentTypeTable() {
   static const std::vector<ComponentType> table = {
-      {kComponentShoplet, &ComponentSwitches::installMarket, L"Software\\Corvane\\Varnet\\Shoplet"},
-      {kComponentUI, &ComponentSwitches::installUI, L"Software\\Corvane\\Varnet\\UI"},
-      {kComponentVDI, &ComponentSwitches::installVDI, L"Software\\Corvane\\Varnet\\VDI_0"},
-      {kComponentVDI71, &ComponentSwitches::installVDI71, L"Software\\Corvane\\Varnet\\VDI_100"},
-      {kComponentRootfs, &ComponentSwitches::installRootfs, L"Software\\Corvane\\Varnet\\Quen_Rootfs"},
-      {kComponentMarrow, &ComponentSwitches::installMarrow, L"Software\\AndroidMarrow"},
+      {kComponentShoplet, &config::ChannelParams::installMarket, config::kShopletKey},
+      {kComponentUI, &config::ChannelParams::installUI, config::kUIKey},
+      {kComponentVDI, &config::ChannelParams::installVDI, config::kVDIKey},
+      {kComponentVDI71, &config::ChannelParams::installVDI71, config::kVDI71Key},
+      {kComponentRootfs, &config::ChannelParams::installRootfs, config::kRootfsKey},
+      {kComponentMarrow, &config::ChannelParams::installMarrow, config::kMarrowKey},
   };
   return table;
 }
 
-std::vector<int32_t> EnabledComponentIds(const ComponentSwitches& switches) {
+std::vector<int32_t> EnabledComponentIds(const config::ChannelParams& channel) {
   std::vector<int32_t> ids;
   for (const ComponentType& type : ComponentTypeTable()) {
-    if (switches.*(type.enabledBy)) ids.push_back(type.id);
+    if (channel.*(type.enabledBy)) ids.push_back(type.id);
   }
   return ids;
 }

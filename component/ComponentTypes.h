@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "config/ChannelParams.h"
+
 constexpr int32_t kComponentShoplet = 7;
 constexpr int32_t kComponentUI = 1;
 constexpr int32_t kComponentVDI = 3;
@@ -13,19 +15,9 @@ constexpr int32_t kComponentVDI71 = 8;
 constexpr int32_t kComponentRootfs = 10;
 constexpr int32_t kComponentMarrow = 2;
 
-// The configuration's install switches, one per component type.
-struct ComponentSwitches {
-  bool installMarket = true;
-  bool installUI = false;
-  bool installVDI = false;
-  bool installVDI71 = false;
-  bool installRootfs = false;
-  bool installMarrow = false;
-};
-
 struct ComponentType {
   int32_t id;
-  bool ComponentSwitches::*enabledBy;
+  bool config::ChannelParams::*enabledBy;  // the channel's install switch
   const wchar_t* registryKey;  // under HKEY_LOCAL_MACHINE
 };
 
@@ -33,7 +25,7 @@ struct ComponentType {
 const std::vector<ComponentType>& ComponentTypeTable();
 
 // The enabled ids, in processing order.
-std::vector<int32_t> EnabledComponentIds(const ComponentSwitches& switches);
+std::vector<int32_t> EnabledComponentIds(const config::ChannelParams& channel);
 
 // The registry key of a component type, or nullptr for an unknown id.
 const wchar_t* ComponentRegistryKey(int32_t id);

@@ -7,9 +7,11 @@
 
 #include "component/InstallError.h"
 #include "config/GlobalConfig.h"
+#include "config/ProductNames.h"
 #include "deployment.h"
 #include "http/HttpClient.h"
 #include "minilib/Log.h"
+#include "minilib/LogTags.h"
 #include "minilib/StringConvert.h"
 #include "ui/MainWnd.h"
 #include "utils/DirectoryTree.h"
@@ -28,7 +30,7 @@ bool FetchList(const std::wstring& url, std::string& body) {
     return true;
   }
   const DWORD error = GetLastError();
-  MLOG_ERROR("ComponentXml") << "download component file use " << url << " failed. http code: "
+  MLOG_ERROR(kTagComponentXml) << "download component file use " << url << " failed. http code: "
                              << (result.ok ? result.status : 0) << " error code: " << static_cast<unsigned>(error);
   return false;
 }
@@ -38,12 +40,12 @@ bool FetchList(const std::wstring& url, std::string& body) {
 std::wstring CMainWnd::DownloadComponentXml() {
   wchar_t temp[MAX_PATH + 1] = {};
   GetTempPathW(MAX_PATH + 1, temp);
-  const std::wstring folder = std::wstring(temp) + L"MirelDownload\\";
+  const std::wstring folder = std::wstring(temp) + config::kListFolder;
   utils::CreateDirectoryTree(folder);  // throws: an unexpected failure of the run
 
   wchar_t file[MAX_PATH + 1] = {};
   if (!GetTempFileNameW(folder.c_str(), L"", 0, file)) {
-    MLOG_ERROR("ComponentXml") << "get temp file failed. Error code: " << static_cast<unsigned>(GetLastError());
+    MLOG_ERROR(kTagComponentXml) << "get temp file failed. Error code: " << static_cast<unsigned>(GetLastError());
     SetErrorCode(kInstallErrorFileReadWrite);
     return {};
   }
@@ -59,13 +61,13 @@ std::wstring CMainWnd::DownloadComponentXml() {
     std::fwrite(body.data(), 1, body.size(), out);
     std::fclose(out);
   }
-  MLOG_INFO("ComponentXml") << "download component xml success. file path: " << file;
+  MLOG_INFO(kTagComponentXml) << "download component xml success. file path: " << file;
   return file;
 }
 
 bool CMainWnd::ParseComponentXml(const std::wstring& path) {
   if (path.empty()) {
-    MLOG_ERROR("Component") << "xml path is null!";
+    MLOG_ERROR(kTagComponent) << "xml path is null!";
     SetErrorCode(kInstallErrorCommon);
     return false;
   }
@@ -74,7 +76,7 @@ bool CMainWnd::ParseComponentXml(const std::wstring& path) {
   std::optional<XmlNode> root;
   if (in.good() || in.eof()) root = ParseXmlNodeTree(document);
   if (!root) {
-    MLOG_ERROR("Component") << "load component xml failed.";
+    MLOG_ERROR(kTagComponent) << "load component xml failed.";
     SetErrorCode(kInstallErrorListParse);
     return false;
   }
@@ -82,7 +84,7 @@ bool CMainWnd::ParseComponentXml(const std::wstring& path) {
   ComponentLists lists;
   lists.defaults = std::move(defaultItems_);
   lists.channel = std::move(channelItems_);
-  const uint32_t supplyId = GlobalConfig::Instance().supplyid;
+  const uint32_t supplyId = GlobalConfig::Instance().channel().supplyid;
   try {
     ReadComponentList(*root, supplyId, lists);
   } catch (...) {
@@ -91,7 +93,7 @@ bool CMainWnd::ParseComponentXml(const std::wstring& path) {
     throw;  // conversion errors end the run
   }
   for (const ChannelSelection& selection : lists.selections) {
-    MLOG_INFO("Component") << "get channel: " << selection.supplyId << " "
+    MLOG_INFO(kTagComponent) << "get channel: " << selection.supplyId << " "
                            << static_cast<unsigned>(selection.sectionChildren) << " components.";
   }
   defaultItems_ = std::move(lists.defaults);

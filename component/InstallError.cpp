@@ -2,6 +2,23 @@
 
 #include <map>
 
+InstallError InstallErrorOf(DownloadError error) {
+  switch (error) {
+    case DownloadError::kNone: return kInstallOk;
+    case DownloadError::kUrl: return kInstallErrorUrlPattern;
+    case DownloadError::kOpen: return kInstallErrorHttpOpen;
+    case DownloadError::kConnect: return kInstallErrorHttpConnect;
+    case DownloadError::kOpenRequest: return kInstallErrorHttpOpenRequest;
+    case DownloadError::kSend: return kInstallErrorHttpSend;
+    case DownloadError::kReceive: return kInstallErrorHttpReceive;
+    case DownloadError::kQueryData: return kInstallErrorHttpQueryData;
+    case DownloadError::kRead: return kInstallErrorHttpRead;
+    case DownloadError::kNoBuffer: return kInstallErrorNoReadBuffer;
+    case DownloadError::kFile: return kInstallErrorFileReadWrite;
+  }
+  return kInstallErrorCommon;  // a value no download produces
+}
+
 const char* InstallErrorTextId(int32_t code) {
   static const std::map<int32_t, const char*> table = {
       {kInstallOk, "success"},

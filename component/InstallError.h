@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "http/DownloadResult.h"
+
 enum InstallError : int32_t {
   kInstallOk = 0,
   kInstallErrorCommon = 1,          // list path empty; any unexpected failure
@@ -26,6 +28,9 @@ enum InstallError : int32_t {
   kInstallErrorSetupRemove = 19,    // old Setup folder could not be removed
   kInstallErrorMd5Mismatch = 20,
 };
+
+// The run's code for a failed package download.
+InstallError InstallErrorOf(DownloadError error);
 
 // The text id of a code; "error_common" for a code without an entry.
 const char* InstallErrorTextId(int32_t code);

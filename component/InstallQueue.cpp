@@ -1,6 +1,7 @@
 #include "component/InstallQueue.h"
 
 #include "component/ComponentTypes.h"
+#include "utils/AsciiCase.h"
 
 namespace {
 
@@ -9,8 +10,6 @@ bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 bool OnlyDots(const std::wstring& segment) {
   return !segment.empty() && segment.find_first_not_of(L'.') == std::wstring::npos;
 }
-
-wchar_t Lower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
 
 std::string LocalAddPathFault(const std::wstring& path) {
   if (!path.empty() && IsSeparator(path.front())) return "localaddpath is absolute";
@@ -42,19 +41,13 @@ std::vector<ComponentItem> BuildInstallQueue(const std::vector<int32_t>& enabled
 bool IsHexMd5(const std::wstring& text) {
   if (text.size() != 32) return false;
   for (wchar_t c : text) {
-    const wchar_t l = Lower(c);
+    const wchar_t l = utils::ToLowerAscii(c);
     if (!((l >= L'0' && l <= L'9') || (l >= L'a' && l <= L'f'))) return false;
   }
   return true;
 }
 
-bool HashesEqual(const std::wstring& a, const std::wstring& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
+bool HashesEqual(const std::wstring& a, const std::wstring& b) { return utils::EqualsIgnoreAsciiCase(a, b); }
 
 std::string FindQueuedItemFault(const ComponentItem& item) {
   if (item.url.empty()) return "no url";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "component/ComponentItem.h"
+#include "config/ProductNames.h"
 
 // One copy per enabled id, in the given order: the channel entry when the channel section
 // names the id, else the default entry. An id that neither holds gets a blank record,
@@ -28,8 +29,8 @@ bool HashesEqual(const std::wstring& a, const std::wstring& b);
 // (plain concatenation, no separator added).
 std::wstring DownloadFolderFor(const std::wstring& tempPath, const ComponentItem& item);
 std::wstring InstallFolderFor(const std::wstring& installPath, const ComponentItem& item);
-inline std::wstring SetupFolderFor(const std::wstring& localDir) { return localDir + L"Setup\\"; }
-inline std::wstring InstallerFor(const std::wstring& localDir) { return SetupFolderFor(localDir) + L"Zedud.exe"; }
+inline std::wstring SetupFolderFor(const std::wstring& localDir) { return localDir + config::kSetupFolder; }
+inline std::wstring InstallerFor(const std::wstring& localDir) { return SetupFolderFor(localDir) + config::kInstallerFile; }
 
 // "-nodesktopIcon" for the launcher when neither a package name nor the market icon is asked for.
 std::wstring InstallerArguments(int32_t componentId, bool pkgNameEmpty, bool createMarketIcon);

@@ -4,6 +4,7 @@
 
 #include "component/InstallError.h"
 #include "minilib/Log.h"
+#include "minilib/LogTags.h"
 #include "ui/MainWnd.h"
 
 const char* CMainWnd::RunInstallSteps() {
@@ -28,16 +29,16 @@ const char* CMainWnd::RunInstallSteps() {
   if (!DownloadComponent()) return "stop install by download error.";
 
   // Usage reports 204 (downloads done) and 300 (installation start) go here.
-  PostToUi([this] { OnInstallPhaseStarted(); });
+  uiTasks_.PostToUi([this] { OnInstallPhaseStarted(); });
   SetStage(StageInstalling);
   bool installed = false;
   try {
     installed = InstallComponent();
   } catch (...) {
-    PostToUi([this] { OnInstallPhaseEnded(); });  // the status animation stops in every case
+    uiTasks_.PostToUi([this] { OnInstallPhaseEnded(); });  // the status animation stops in every case
     throw;
   }
-  PostToUi([this] { OnInstallPhaseEnded(); });
+  uiTasks_.PostToUi([this] { OnInstallPhaseEnded(); });
   if (!installed) return "stop install by install error.";
   // Usage report 304 (installation done) goes here.
   return nullptr;
@@ -51,17 +52,17 @@ void CMainWnd::DoInstallComponent() {
       OnInstallComplete();
       return;
     }
-    MLOG_ERROR("Component") << stop;
+    MLOG_ERROR(kTagComponent) << stop;
   } catch (const std::invalid_argument& e) {
     // A number of the component list did not convert: the list is at fault.
-    MLOG_ERROR("Component") << e.what();
+    MLOG_ERROR(kTagComponent) << e.what();
     SetErrorCode(kInstallErrorListParse);
   } catch (const std::out_of_range& e) {
-    MLOG_ERROR("Component") << e.what();
+    MLOG_ERROR(kTagComponent) << e.what();
     SetErrorCode(kInstallErrorListParse);
   } catch (...) {
     SetErrorCode(kInstallErrorCommon);
-    MLOG_ERROR("component") << "unknown exception occurred at installing progress.";
+    MLOG_ERROR(kTagComponentLower) << "unknown exception occurred at installing progress.";
   }
   SetStage(StageFailed);
   OnInstallFailed();

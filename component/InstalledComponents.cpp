@@ -6,7 +6,9 @@
 #include "component/InstallQueue.h"
 #include "component/InstalledState.h"
 #include "config/GlobalConfig.h"
+#include "config/ProductNames.h"
 #include "minilib/Log.h"
+#include "minilib/LogTags.h"
 #include "ui/MainWnd.h"
 #include "winreg/RegKeyHandle.h"
 
@@ -19,17 +21,6 @@ std::optional<std::wstring> ReadText(RegKeyHandle& key, const wchar_t* name) {
   return std::wstring(buffer);
 }
 
-ComponentSwitches SwitchesOf(const GlobalConfig& config) {
-  ComponentSwitches switches;
-  switches.installMarket = config.installMarket;
-  switches.installUI = config.installUI;
-  switches.installVDI = config.installVDI;
-  switches.installVDI71 = config.installVDI71;
-  switches.installRootfs = config.installRootfs;
-  switches.installMarrow = config.installMarrow;
-  return switches;
-}
-
 }  // namespace
 
 void QueryInstalledComponent(int32_t id, InstalledInfo& info) {
@@ -39,8 +30,8 @@ void QueryInstalledComponent(int32_t id, InstalledInfo& info) {
   RegKeyHandle key;
   readings.keyOpened = key.Open(HKEY_LOCAL_MACHINE, keyPath, KEY_READ | KEY_WRITE) == ERROR_SUCCESS;
   if (readings.keyOpened) {
-    readings.installPath = ReadText(key, L"InstallPath");
-    readings.version = ReadText(key, L"Version");
+    readings.installPath = ReadText(key, config::kInstallPathValue);
+    readings.version = ReadText(key, config::kVersionValue);
   }
   DecideInstalled(id, readings,
                   [](const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; },
@@ -48,18 +39,18 @@ void QueryInstalledComponent(int32_t id, InstalledInfo& info) {
 }
 
 void CMainWnd::GetNeedInstallComponentLocalInfo() {
-  for (int32_t id : EnabledComponentIds(SwitchesOf(GlobalConfig::Instance()))) {
+  for (int32_t id : EnabledComponentIds(GlobalConfig::Instance().channel())) {
     InstalledInfo& info = components_[id];
     QueryInstalledComponent(id, info);
-    MLOG_INFO("MainWnd") << "get component id: " << id << " installed: " << (info.installed ? "true" : "false");
-    if (info.installed) MLOG_INFO("MainWnd") << "version :" << info.version << " path: " << info.path;
+    MLOG_INFO(kTagMainWnd) << "get component id: " << id << " installed: " << (info.installed ? "true" : "false");
+    if (info.installed) MLOG_INFO(kTagMainWnd) << "version :" << info.version << " path: " << info.path;
   }
 }
 
 void CMainWnd::GetNeedInstallComponentItems() {
-  needInstallIds_ = EnabledComponentIds(SwitchesOf(GlobalConfig::Instance()));
+  needInstallIds_ = EnabledComponentIds(GlobalConfig::Instance().channel());
   needInstall_ = BuildInstallQueue(needInstallIds_, channelItems_, defaultItems_);
-  for (int32_t id : needInstallIds_) MLOG_INFO("Component") << "need install component: " << id;
+  for (int32_t id : needInstallIds_) MLOG_INFO(kTagComponent) << "need install component: " << id;
 }
 
 bool CMainWnd::CheckNeedInstallComponentItems() {
@@ -68,7 +59,7 @@ bool CMainWnd::CheckNeedInstallComponentItems() {
     if (fault.empty()) continue;
     // An enabled component the list lacks, or one whose name or folder would lead outside
     // the download and install folders: nothing may be fetched or written for it.
-    MLOG_ERROR("Component") << "component " << needInstallIds_[i] << " of the component list is unusable: " << fault;
+    MLOG_ERROR(kTagComponent) << "component " << needInstallIds_[i] << " of the component list is unusable: " << fault;
     SetErrorCode(kInstallErrorListParse);
     return false;
   }

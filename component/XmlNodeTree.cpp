@@ -6,8 +6,9 @@
 
 namespace {
 
-XmlNode Convert(const pugi::xml_node& element) {
-  XmlNode node;
+// False when an element lies deeper than kMaxXmlDepth (the root is at depth 1).
+bool Convert(const pugi::xml_node& element, int depth, XmlNode& node) {
+  if (depth > kMaxXmlDepth) return false;
   node.name = element.name();
   node.text = element.child_value();
   for (const pugi::xml_attribute& attribute : element.attributes()) {
@@ -20,9 +21,11 @@ XmlNode Convert(const pugi::xml_node& element) {
     }
   }
   for (const pugi::xml_node& child : element.children()) {
-    if (child.type() == pugi::node_element) node.children.push_back(Convert(child));
+    if (child.type() != pugi::node_element) continue;
+    node.children.emplace_back();
+    if (!Convert(child, depth + 1, node.children.back())) return false;
   }
-  return node;
+  return true;
 }
 
 }  // namespace
@@ -47,16 +50,7 @@ std::optional<XmlNode> ParseXmlNodeTree(std::string_view document) {
   if (!parsed.load_buffer(document.data(), document.size())) return std::nullopt;
   const pugi::xml_node root = parsed.document_element();
   if (!root) return std::nullopt;
-  return Convert(root);
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
+  XmlNode tree;
+  if (!Convert(root, 1, tree)) return std::nullopt;
+  return tree;
 }

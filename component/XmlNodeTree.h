@@ -19,9 +19,12 @@ struct XmlNode {
   const XmlNode* Child(std::string_view childName) const;
 };
 
-// Parses a whole document from memory (encoding detected from the content); the node of
-// the document's root element, or nothing when the document is not well-formed or has none.
-std::optional<XmlNode> ParseXmlNodeTree(std::string_view document);
+// Elements nested deeper than this make the document unusable: the tree is built and torn
+// down by recursion, and a hostile list of 100,000 nested elements overflowed the stack.
+// The component list is five levels deep.
+inline constexpr int kMaxXmlDepth = 64;
 
-// ASCII comparison without regard to case, for the element names that ignore it.
-bool EqualsNoCase(std::string_view a, std::string_view b);
+// Parses a whole document from memory (encoding detected from the content); the node of
+// the document's root element, or nothing when the document is not well-formed, has none
+// or nests deeper than kMaxXmlDepth.
+std::optional<XmlNode> ParseXmlNodeTree(std::string_view document);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "utils/AsciiCase.h"
 #include "utils/Md5.h"
 
 namespace config {
@@ -23,14 +24,7 @@ std::string_view JsonTextOf(std::string_view data) {
 }
 
 bool Md5TextMatches(std::string_view trailerText, std::string_view computed) {
-  if (trailerText.size() != computed.size()) return false;
-  for (size_t i = 0; i < computed.size(); ++i) {
-    char a = trailerText[i], b = computed[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-    if (a != b) return false;
-  }
-  return true;
+  return utils::EqualsIgnoreAsciiCase(trailerText, computed);
 }
 
 std::string MakeChannelBlock(std::string_view jsonText) {

@@ -75,7 +75,50 @@ bool LimitDepth(int depth, json::parse_event_t /*event*/, json& /*parsed*/) {
   return true;
 }
 
+// Applies one key's value to its field, converting by the field's type.
+struct StoreValue {
+  const char* key;
+  const json& value;
+  ChannelParams& params;
+
+  void operator()(uint64_t ChannelParams::*field) const {
+    params.*field = ToInteger<uint64_t>(key, value, false, "unsigned 64-bit");
+  }
+  void operator()(uint32_t ChannelParams::*field) const {
+    params.*field = ToInteger<uint32_t>(key, value, false, "unsigned 32-bit");
+  }
+  void operator()(int32_t ChannelParams::*field) const {
+    params.*field = ToInteger<int32_t>(key, value, true, "signed 32-bit");
+  }
+  void operator()(std::string ChannelParams::*field) const { params.*field = ToText(key, value); }
+  void operator()(bool ChannelParams::*field) const { params.*field = ToBool(key, value); }
+};
+
 }  // namespace
+
+std::span<const ChannelKey> ChannelKeys() {
+  static const ChannelKey kKeys[] = {
+      {"buildid", &ChannelParams::buildid},
+      {"supplyid", &ChannelParams::supplyid},
+      {"international", &ChannelParams::international},
+      {"pkgName", &ChannelParams::pkgName},
+      {"area", &ChannelParams::area},
+      {"silentMode", &ChannelParams::silentMode},
+      {"marketExternParams", &ChannelParams::marketExternParams},
+      {"sourceid", &ChannelParams::sourceid},
+      {"bkgPngNumber", &ChannelParams::bkgPngNumber},
+      {"createMarketIcon", &ChannelParams::createMarketIcon},
+      {"installMarket", &ChannelParams::installMarket},
+      {"installUI", &ChannelParams::installUI},
+      {"installRootfs", &ChannelParams::installRootfs},
+      {"installVDI", &ChannelParams::installVDI},
+      {"installVDI71", &ChannelParams::installVDI71},
+      {"installMarrow", &ChannelParams::installMarrow},
+      {"gameName", &ChannelParams::gameName},
+      {"title", &ChannelParams::title},
+  };
+  return kKeys;
+}
 
 json ParseChannelJson(std::string_view text) {
   return json::parse(text.begin(), text.end(), LimitDepth);
@@ -83,29 +126,11 @@ json ParseChannelJson(std::string_view text) {
 
 bool ApplyChannelJson(const json& value, ChannelParams& p, std::string* error) {
   if (!value.is_object()) return true;
-  auto member = [&value](const char* key) -> const json* {
-    auto it = value.find(key);
-    return it == value.end() ? nullptr : &*it;
-  };
   try {
-    if (auto* v = member("buildid")) p.buildid = ToInteger<uint64_t>("buildid", *v, false, "unsigned 64-bit");
-    if (auto* v = member("supplyid")) p.supplyid = ToInteger<uint32_t>("supplyid", *v, false, "unsigned 32-bit");
-    if (auto* v = member("international")) p.international = ToInteger<int32_t>("international", *v, true, "signed 32-bit");
-    if (auto* v = member("pkgName")) p.pkgName = ToText("pkgName", *v);
-    if (auto* v = member("area")) p.area = ToText("area", *v);
-    if (auto* v = member("silentMode")) p.silentMode = ToInteger<int32_t>("silentMode", *v, true, "signed 32-bit");
-    if (auto* v = member("marketExternParams")) p.marketExternParams = ToText("marketExternParams", *v);
-    if (auto* v = member("sourceid")) p.sourceid = ToText("sourceid", *v);
-    if (auto* v = member("bkgPngNumber")) p.bkgPngNumber = ToInteger<int32_t>("bkgPngNumber", *v, true, "signed 32-bit");
-    if (auto* v = member("createMarketIcon")) p.createMarketIcon = ToBool("createMarketIcon", *v);
-    if (auto* v = member("installMarket")) p.installMarket = ToBool("installMarket", *v);
-    if (auto* v = member("installUI")) p.installUI = ToBool("installUI", *v);
-    if (auto* v = member("installRootfs")) p.installRootfs = ToBool("installRootfs", *v);
-    if (auto* v = member("installVDI")) p.installVDI = ToBool("installVDI", *v);
-    if (auto* v = member("installVDI71")) p.installVDI71 = ToBool("installVDI71", *v);
-    if (auto* v = member("installMarrow")) p.installMarrow = ToBool("installMarrow", *v);
-    if (auto* v = member("gameName")) p.gameName = ToText("gameName", *v);
-    if (auto* v = member("title")) p.title = ToText("title", *v);
+    for (const ChannelKey& row : ChannelKeys()) {
+      auto it = value.find(row.key);
+      if (it != value.end()) std::visit(StoreValue{row.key, *it, p}, row.member);
+    }
   } catch (const std::exception& e) {
     if (error) *error = e.what();
     return false;

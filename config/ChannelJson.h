@@ -3,34 +3,17 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
+#include "config/ChannelParams.h"
+
 namespace config {
 
-// Channel values as the blocks give them; texts are the UTF-8 bytes of the JSON strings.
-struct ChannelParams {
-  uint64_t buildid = 0;
-  uint32_t supplyid = 0;
-  int32_t international = 0;
-  std::string pkgName;
-  std::string area;
-  int32_t silentMode = 0;
-  std::string marketExternParams;
-  std::string sourceid;
-  int32_t bkgPngNumber = 0;
-  bool createMarketIcon = false;
-  bool installMarket = true;
-  bool installUI = false;
-  bool installRootfs = false;
-  bool installVDI = false;
-  bool installVDI71 = false;
-  bool installMarrow = false;
-  std::string gameName;
-  std::string title;
-};
 
 // Deeper nesting than this is refused by the parser (a hostile block could otherwise
 // make the program build millions of nested values).
@@ -39,6 +22,19 @@ inline constexpr int kMaxJsonDepth = 512;
 // Parses a block's JSON text; throws (nlohmann::json::exception or std::runtime_error)
 // with a readable text when it does not parse.
 nlohmann::json ParseChannelJson(std::string_view text);
+
+// One key of a block and the field it sets. The field's type decides the conversion:
+// unsigned numbers take JSON numbers, signed ones numbers or booleans (true is 1), texts
+// strings, switches booleans.
+using ChannelMember = std::variant<uint64_t ChannelParams::*, uint32_t ChannelParams::*, int32_t ChannelParams::*,
+                                   std::string ChannelParams::*, bool ChannelParams::*>;
+struct ChannelKey {
+  const char* key;
+  ChannelMember member;
+};
+
+// Every key, in the order a block's values are applied.
+std::span<const ChannelKey> ChannelKeys();
 
 // Applies one parsed block to `params` in the fixed key order. A value that is not an
 // object changes nothing. On a conversion failure returns false with the reason in

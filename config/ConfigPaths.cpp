@@ -2,8 +2,8 @@
 
 namespace config {
 
-std::vector<std::wstring> FolderChain(const std::wstring& path) {
-  std::vector<std::wstring> chain;
+std::vector<std::wstring_view> FolderChain(std::wstring_view path) {
+  std::vector<std::wstring_view> chain;
   size_t pos = 0;
   if (path.rfind(L"\\\\?\\", 0) == 0) pos = 4;  // long-path prefix
   if (path.size() >= pos + 2 && path[pos + 1] == L':') {
@@ -17,7 +17,7 @@ std::vector<std::wstring> FolderChain(const std::wstring& path) {
   while (pos < path.size()) {
     size_t next = path.find(L'\\', pos + 1);
     if (next == std::wstring::npos) next = path.size();
-    std::wstring prefix = path.substr(0, next);
+    std::wstring_view prefix = path.substr(0, next);
     if (next > pos + 1 && prefix.back() != L'\\') chain.push_back(prefix);
     pos = next;
   }

@@ -3,19 +3,20 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "config/ProductNames.h"
 
 namespace config {
 
-inline constexpr const wchar_t* kTempFolder = L"Temp\\FelwickDownload\\Component\\";
-inline constexpr const wchar_t* kInstallFolder = L"Program Files\\FelwickAssistant\\";
-
-inline std::wstring DefaultTempPath(const std::wstring& drive) { return drive + kTempFolder; }
+inline std::wstring DefaultTempPath(const std::wstring& drive) { return drive + kDownloadFolder; }
 inline std::wstring DefaultInstallPath(const std::wstring& drive) { return drive + kInstallFolder; }
 
 // The folders to create, outermost first, so that `path` exists afterwards: for
 // "D:\a\b\" that is "D:\a", "D:\a\b". Drive roots and "\\?\" or UNC server parts are
-// not included.
-std::vector<std::wstring> FolderChain(const std::wstring& path);
+// not included. Views into `path`: a copy per level made memory grow with the square of
+// the path's length (gigabytes for a long path of short levels, found by fuzzing).
+std::vector<std::wstring_view> FolderChain(std::wstring_view path);
 
 }  // namespace config

@@ -12,7 +12,8 @@ bool IsExistingFolder(const std::wstring& path) {
 
 DWORD CreateFolderTree(const std::wstring& path) {
   DWORD lastError = ERROR_PATH_NOT_FOUND;
-  for (const std::wstring& folder : FolderChain(path)) {
+  for (std::wstring_view level : FolderChain(path)) {
+    const std::wstring folder(level);
     if (!::CreateDirectoryW(folder.c_str(), nullptr)) {
       DWORD error = ::GetLastError();
       // An existing level may also answer "access denied": only the end result counts.

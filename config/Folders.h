@@ -11,6 +11,6 @@ bool IsExistingFolder(const std::wstring& path);
 
 // Creates `path` with every missing parent; 0 when the folder exists afterwards,
 // otherwise the Win32 error of the last failed creation.
-DWORD CreateFolderTree(const std::wstring& path);
+[[nodiscard]] DWORD CreateFolderTree(const std::wstring& path);
 
 }  // namespace config

@@ -5,16 +5,16 @@
 #include "config/ConfigPaths.h"
 #include "config/DefaultDrive.h"
 #include "config/Folders.h"
+#include "config/ProductNames.h"
 #include "minilib/Log.h"
+#include "minilib/LogTags.h"
+#include "minilib/StringConvert.h"
 #include "winreg/RegKey.h"
 #include "winreg/RegKeyHandle.h"
 
-namespace {
-
-constexpr const wchar_t* kTempPathValue = L"TempPath";
-constexpr const wchar_t* kSupplyIdValue = L"SupplyId";
-
-}  // namespace
+using config::kProductKey;
+using config::kSupplyIdValue;
+using config::kTempPathValue;
 
 GlobalConfig& GlobalConfig::Instance() {
   // Built on first use and never destroyed: pool threads may read it during shutdown.
@@ -30,21 +30,24 @@ GlobalConfig::GlobalConfig() {
   InitSupplyid();
   InitLanguageSetting();
 
-  reportSeed_.strcommon0 = sourceid_;
-  reportSeed_.client_version = buildid;
-  reportSeed_.supplyid = supplyid;
+  reportSeed_.strcommon0 = channel_.sourceid;
+  reportSeed_.client_version = channel_.buildid;
+  reportSeed_.supplyid = channel_.supplyid;
   reportSeed_.language = language_;
-  MLOG_INFO("GConfig") << "client id: 190912";
+  MLOG_INFO(kTagGConfig) << "client id: 190912";
 }
+
+std::wstring GlobalConfig::title() const { return minilib::Utf8ToWide(channel_.title); }
+std::wstring GlobalConfig::gameName() const { return minilib::Utf8ToWide(channel_.gameName); }
 
 void GlobalConfig::InitTempPath() {
   winreg::RegKey key;
   bool keyOpen = false;
   try {
-    key.Create(HKEY_CURRENT_USER, kProductKeyPath);
+    key.Create(HKEY_CURRENT_USER, kProductKey);
     keyOpen = true;
   } catch (const winreg::RegException& e) {
-    MLOG_ERROR("GConfig") << "open HKEY_CURRENT_USER\\" << kProductKeyPath << " failed. " << e.what()
+    MLOG_ERROR(kTagGConfig) << "open HKEY_CURRENT_USER\\" << kProductKey << " failed. " << e.what()
                           << " error code: " << static_cast<unsigned>(e.ErrorCode());
   }
 
@@ -54,7 +57,7 @@ void GlobalConfig::InitTempPath() {
       tempPath_ = key.GetStringValue(kTempPathValue);
       readOk = true;
     } catch (const winreg::RegException& e) {
-      MLOG_WARN("GConfig") << kTempPathValue << " reg value read failed. " << e.what();
+      MLOG_WARN(kTagGConfig) << kTempPathValue << " reg value read failed. " << e.what();
     }
   }
 
@@ -63,7 +66,7 @@ void GlobalConfig::InitTempPath() {
   if (!readOk || !config::IsExistingFolder(tempPath_)) {
     tempPath_ = config::DefaultTempPath(installDrive_);
     if (DWORD error = config::CreateFolderTree(tempPath_)) {
-      MLOG_ERROR("GConfig") << "create folder " << tempPath_ << " failed." << " error code: "
+      MLOG_ERROR(kTagGConfig) << "create folder " << tempPath_ << " failed." << " error code: "
                             << static_cast<unsigned>(error);
     }
     mustWrite = true;
@@ -73,36 +76,31 @@ void GlobalConfig::InitTempPath() {
     try {
       key.SetStringValue(kTempPathValue, tempPath_);
     } catch (const winreg::RegException& e) {
-      MLOG_ERROR("GConfig") << "write " << kTempPathValue << " reg value failed. " << e.what();
+      MLOG_ERROR(kTagGConfig) << "write " << kTempPathValue << " reg value failed. " << e.what();
     }
   }
-  MLOG_INFO("GConfig") << "current temp path: [" << tempPath_ << "]";
+  MLOG_INFO(kTagGConfig) << "current temp path: [" << tempPath_ << "]";
   key.Close();
 }
 
 void GlobalConfig::InitInstallPath() {
   installPath_ = config::DefaultInstallPath(installDrive_);
-  MLOG_INFO("GConfig") << "current install path: " << installPath_;
+  MLOG_INFO(kTagGConfig) << "current install path: " << installPath_;
 }
 
 void GlobalConfig::InitSupplyid() {
   RegKeyHandle key;
   DWORD stored = 0;
-  DWORD type = 0;
-  DWORD size = sizeof(stored);
-  if (key.Open(HKEY_LOCAL_MACHINE, kProductKeyPath, kRegReadWrite) == ERROR_SUCCESS &&
-      ::RegQueryValueExW(key.Get(), kSupplyIdValue, nullptr, &type, reinterpret_cast<BYTE*>(&stored), &size) ==
-          ERROR_SUCCESS &&
-      type == REG_DWORD) {
+  if (key.Open(HKEY_LOCAL_MACHINE, kProductKey, kRegReadWrite) == ERROR_SUCCESS &&
+      key.QueryDword(kSupplyIdValue, &stored) == ERROR_SUCCESS) {
     // The machine keeps the channel of its first install; this run keeps its own.
-    MLOG_INFO("GConfig") << "read supplyid [" << static_cast<unsigned>(stored) << "] from register";
-  } else if (key.Create(HKEY_LOCAL_MACHINE, kProductKeyPath) == ERROR_SUCCESS) {
-    DWORD value = supplyid;
-    if (::RegSetValueExW(key.Get(), kSupplyIdValue, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
-                         sizeof(value)) == ERROR_SUCCESS) {
-      MLOG_INFO("GConfig") << "write supplyid " << static_cast<unsigned>(supplyid) << " to register";
+    MLOG_INFO(kTagGConfig) << "read supplyid [" << static_cast<unsigned>(stored) << "] from register";
+  } else if (key.Create(HKEY_LOCAL_MACHINE, kProductKey) == ERROR_SUCCESS) {
+    // A failed write only means the next run tries again; the run keeps its own supply id.
+    if (key.SetDword(kSupplyIdValue, channel_.supplyid) == ERROR_SUCCESS) {
+      MLOG_INFO(kTagGConfig) << "write supplyid " << static_cast<unsigned>(channel_.supplyid) << " to register";
     }
   }
-  MLOG_INFO("GConfig") << "runtime supplyid [" << static_cast<unsigned>(supplyid) << "]";
+  MLOG_INFO(kTagGConfig) << "runtime supplyid [" << static_cast<unsigned>(channel_.supplyid) << "]";
   key.Close();
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "config/ChannelParams.h"
+
 // The values the usage-report record takes from the configuration when it is built.
 struct ReportSeed {
   std::string strcommon0;       // the channel's source id
@@ -22,27 +24,13 @@ class GlobalConfig {
   GlobalConfig(const GlobalConfig&) = delete;
   GlobalConfig& operator=(const GlobalConfig&) = delete;
 
-  // Scalar fields, read directly.
-  int32_t international = 0;
-  uint32_t supplyid = 0;
-  uint64_t buildid = 0;
-  int32_t silentMode = 0;
-  int32_t bkgPngNumber = 0;
-  bool createMarketIcon = false;
-  bool installMarket = true;
-  bool installUI = false;
-  bool installRootfs = false;
-  bool installVDI = false;
-  bool installVDI71 = false;
-  bool installMarrow = false;
+  // The channel parameters, read directly: fixed once the constructor has applied the
+  // blocks. Texts are UTF-8; title and gameName also come as UTF-16 below.
+  const config::ChannelParams& channel() const { return channel_; }
+  std::wstring title() const;
+  std::wstring gameName() const;
 
-  // Text fields, read through copies. Channel texts are UTF-8 except title and gameName.
-  std::string area() const { return area_; }
-  std::string sourceid() const { return sourceid_; }
-  std::string pkgName() const { return pkgName_; }
-  std::string marketExternParams() const { return marketExternParams_; }
-  std::wstring title() const { return title_; }
-  std::wstring gameName() const { return gameName_; }
+  // The other text fields, read through copies.
   std::wstring language() const { return language_; }
   std::wstring tempPath() const { return tempPath_; }
   std::wstring installDrive() const { return installDrive_; }
@@ -64,12 +52,7 @@ class GlobalConfig {
   void InitSupplyid();
   void InitLanguageSetting();
 
-  std::string area_;
-  std::string sourceid_;
-  std::string pkgName_;
-  std::string marketExternParams_;
-  std::wstring title_;
-  std::wstring gameName_;
+  config::ChannelParams channel_;
   std::wstring language_ = L"zh_CN";
   std::wstring tempPath_;
   std::wstring installDrive_;

@@ -5,7 +5,9 @@
 #include "config/GlobalConfig.h"
 #include "config/LanguageChoice.h"
 #include "config/LanguageSetting.h"
+#include "config/ProductNames.h"
 #include "minilib/Log.h"
+#include "minilib/LogTags.h"
 #include "winreg/RegKeyHandle.h"
 
 void GlobalConfig::InitLanguageSetting() {
@@ -14,20 +16,26 @@ void GlobalConfig::InitLanguageSetting() {
     language_ = stored;  // used as stored: the user keeps the language of the first run
   } else {
     bool partner = false;
-    language_ = config::ApplyEditionRules(config::GetSystemLanguage(), pkgName_, international, &partner);
+    language_ = config::ApplyEditionRules(config::GetSystemLanguage(), channel_.pkgName, channel_.international, &partner);
+    // Failed writes leave nothing stored: the next run decides again, so they are
+    // logged and the run goes on with the language it has.
     if (partner) {
       RegKeyHandle machine;  // opened, never created
-      if (machine.Open(HKEY_LOCAL_MACHINE, kProductKeyPath, kRegReadWrite) == ERROR_SUCCESS) {
-        DWORD one = 1;
-        ::RegSetValueExW(machine.Get(), L"DalvoVersion", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one),
-                         sizeof(one));
+      if (machine.Open(HKEY_LOCAL_MACHINE, config::kProductKey, kRegReadWrite) == ERROR_SUCCESS) {
+        if (const LONG error = machine.SetDword(config::kDalvoVersionValue, 1); error != ERROR_SUCCESS) {
+          MLOG_WARN(kTagGConfig) << "write " << config::kDalvoVersionValue
+                               << " reg value failed. error code: " << static_cast<unsigned>(error);
+        }
       }
     }
     RegKeyHandle user;
-    if (user.Open(HKEY_CURRENT_USER, kProductKeyPath, kRegReadWrite) == ERROR_SUCCESS ||
-        user.Create(HKEY_CURRENT_USER, kProductKeyPath) == ERROR_SUCCESS) {
-      user.SetString(L"UserLanguage", language_.c_str());
+    if (user.Open(HKEY_CURRENT_USER, config::kProductKey, kRegReadWrite) == ERROR_SUCCESS ||
+        user.Create(HKEY_CURRENT_USER, config::kProductKey) == ERROR_SUCCESS) {
+      if (const LONG error = user.SetString(config::kUserLanguageValue, language_.c_str()); error != ERROR_SUCCESS) {
+        MLOG_WARN(kTagGConfig) << "write " << config::kUserLanguageValue
+                             << " reg value failed. error code: " << static_cast<unsigned>(error);
+      }
     }
   }
-  MLOG_INFO("GConfig") << "current language: " << language_;
+  MLOG_INFO(kTagGConfig) << "current language: " << language_;
 }

@@ -5,6 +5,7 @@
 #include "config/ChannelJson.h"
 #include "config/GlobalConfig.h"
 #include "minilib/Log.h"
+#include "minilib/LogTags.h"
 #include "minilib/StringConvert.h"
 #include "minilib/UniqueHandle.h"
 
@@ -36,7 +37,7 @@ void GlobalConfig::InitParamsFromSelf() {
   LARGE_INTEGER size = {};
   if (!file || !::GetFileSizeEx(file.Get(), &size)) {
     DWORD error = ::GetLastError();
-    MLOG_ERROR("GConfig") << "get file size failed." << " error code: " << static_cast<unsigned>(error);
+    MLOG_ERROR(kTagGConfig) << "get file size failed." << " error code: " << static_cast<unsigned>(error);
     return;
   }
 
@@ -47,85 +48,49 @@ void GlobalConfig::InitParamsFromSelf() {
       });
 
   for (const config::ScannedBlock& block : scan.blocks) {
-    MLOG_INFO("GConfig") << "find the inject data: " << static_cast<const void*>(block.data.get());
+    MLOG_INFO(kTagGConfig) << "find the inject data: " << static_cast<const void*>(block.data.get());
   }
   switch (scan.stop) {
     case config::ScanStop::kChainEnd:
-      MLOG_WARN("GConfig") << "check magic failed or length is zero";
+      MLOG_WARN(kTagGConfig) << "check magic failed or length is zero";
       break;
     case config::ScanStop::kHeaderReadFailed:
-      MLOG_ERROR("GConfig") << "read extern data header failed." << " error code: " << scan.errorCode;
+      MLOG_ERROR(kTagGConfig) << "read extern data header failed." << " error code: " << scan.errorCode;
       break;
     case config::ScanStop::kLengthTooLong:
-      MLOG_ERROR("GConfig") << "extern data length " << scan.length << " exceeds the " << scan.available
+      MLOG_ERROR(kTagGConfig) << "extern data length " << scan.length << " exceeds the " << scan.available
                             << " bytes before its header";
       break;
     case config::ScanStop::kOutOfMemory:
-      MLOG_ERROR("GConfig") << "cannot allocate " << scan.length << " bytes for extern data";
+      MLOG_ERROR(kTagGConfig) << "cannot allocate " << scan.length << " bytes for extern data";
       break;
     case config::ScanStop::kDataReadFailed:
-      MLOG_WARN("GConfig") << "read extern data failed." << " error code: " << scan.errorCode;
+      MLOG_WARN(kTagGConfig) << "read extern data failed." << " error code: " << scan.errorCode;
       break;
     case config::ScanStop::kMd5Mismatch:
-      MLOG_ERROR("GConfig") << "extern data md5 is not equal to header md5. header md5: " << scan.headerMd5
+      MLOG_ERROR(kTagGConfig) << "extern data md5 is not equal to header md5. header md5: " << scan.headerMd5
                             << " data md5: " << scan.dataMd5;
       break;
     case config::ScanStop::kJsonParseFailed:
-      MLOG_INFO("GConfig") << "parse the inject data: " << static_cast<const void*>(scan.failedData.get())
+      MLOG_INFO(kTagGConfig) << "parse the inject data: " << static_cast<const void*>(scan.failedData.get())
                            << " failed. exception: " << minilib::Utf8ToWide(scan.parseError);
       break;
   }
 
   // The block nearest the start of the file first, so later blocks override key by key.
-  config::ChannelParams params;
-  params.buildid = buildid;
-  params.supplyid = supplyid;
-  params.international = international;
-  params.pkgName = pkgName_;
-  params.area = area_;
-  params.silentMode = silentMode;
-  params.marketExternParams = marketExternParams_;
-  params.sourceid = sourceid_;
-  params.bkgPngNumber = bkgPngNumber;
-  params.createMarketIcon = createMarketIcon;
-  params.installMarket = installMarket;
-  params.installUI = installUI;
-  params.installRootfs = installRootfs;
-  params.installVDI = installVDI;
-  params.installVDI71 = installVDI71;
-  params.installMarrow = installMarrow;
-  params.gameName = minilib::WideToUtf8(gameName_);
-  params.title = minilib::WideToUtf8(title_);
   for (auto it = scan.blocks.rbegin(); it != scan.blocks.rend(); ++it) {
     std::string error;
-    if (!config::ApplyChannelJson(it->value, params, &error)) {
-      MLOG_ERROR("GConfig") << "init params from json failed. exception: " << error;
+    if (!config::ApplyChannelJson(it->value, channel_, &error)) {
+      MLOG_ERROR(kTagGConfig) << "init params from json failed. exception: " << error;
       break;
     }
   }
-  buildid = params.buildid;
-  supplyid = params.supplyid;
-  international = params.international;
-  pkgName_ = params.pkgName;
-  area_ = params.area;
-  silentMode = params.silentMode;
-  marketExternParams_ = params.marketExternParams;
-  sourceid_ = params.sourceid;
-  bkgPngNumber = params.bkgPngNumber;
-  createMarketIcon = params.createMarketIcon;
-  installMarket = params.installMarket;
-  installUI = params.installUI;
-  installRootfs = params.installRootfs;
-  installVDI = params.installVDI;
-  installVDI71 = params.installVDI71;
-  installMarrow = params.installMarrow;
-  gameName_ = minilib::Utf8ToWide(params.gameName);
-  title_ = minilib::Utf8ToWide(params.title);
 
   // Channel texts are UTF-8: logged as such, not through the system code page.
-  MLOG_INFO("GConfig") << "need install pkg [" << minilib::Utf8ToWide(pkgName_) << "]";
-  MLOG_INFO("GConfig") << "MirelDownloader inner SupplyId [" << static_cast<unsigned>(supplyid) << "]";
-  MLOG_INFO("GConfig") << "MirelDownloader inner buildid [" << static_cast<unsigned long long>(buildid) << "]";
-  MLOG_INFO("GConfig") << "MirelDownloader inner appid [" << minilib::Utf8ToWide(sourceid_) << "]";
-  MLOG_INFO("GConfig") << "Background png number: " << static_cast<int>(bkgPngNumber);
+  MLOG_INFO(kTagGConfig) << "need install pkg [" << minilib::Utf8ToWide(channel_.pkgName) << "]";
+  MLOG_INFO(kTagGConfig) << "MirelDownloader inner SupplyId [" << static_cast<unsigned>(channel_.supplyid) << "]";
+  MLOG_INFO(kTagGConfig) << "MirelDownloader inner buildid [" << static_cast<unsigned long long>(channel_.buildid)
+                       << "]";
+  MLOG_INFO(kTagGConfig) << "MirelDownloader inner appid [" << minilib::Utf8ToWide(channel_.sourceid) << "]";
+  MLOG_INFO(kTagGConfig) << "Background png number: " << static_cast<int>(channel_.bkgPngNumber);
 }

@@ -1,24 +1,11 @@
 #include "config/LanguageChoice.h"
 
+#include "config/ProductNames.h"
+#include "utils/AsciiCase.h"
+
 namespace config {
-namespace {
 
-template <typename Char>
-bool EqualsIgnoreCase(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    Char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<Char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<Char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-bool EqualsIgnoreAsciiCase(std::wstring_view a, std::wstring_view b) { return EqualsIgnoreCase(a, b); }
-bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) { return EqualsIgnoreCase(a, b); }
+using utils::EqualsIgnoreAsciiCase;
 
 bool IsSupportedLanguage(std::wstring_view name) {
   for (const wchar_t* supported : kSupportedLanguages) {

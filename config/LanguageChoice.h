@@ -13,10 +13,6 @@ inline constexpr const wchar_t* kSupportedLanguages[] = {
     L"en", L"zh_CN", L"pt", L"ru", L"tr", L"vi", L"id", L"ko", L"th", L"zh_TW"};
 
 inline constexpr uint16_t kLangIdChinesePrc = 0x0804;
-inline constexpr const char* kPartnerPackage = "com.dalvo.arenafield";
-
-bool EqualsIgnoreAsciiCase(std::wstring_view a, std::wstring_view b);
-bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b);
 
 // Case-insensitive membership in kSupportedLanguages.
 bool IsSupportedLanguage(std::wstring_view name);

@@ -1,16 +1,17 @@
 #include "config/LanguageSetting.h"
 
 #include "config/LanguageChoice.h"
+#include "config/ProductNames.h"
 #include "winreg/RegKeyHandle.h"
 
 namespace config {
 
 std::wstring ReadUserLanguage(REGSAM access) {
   RegKeyHandle key;
-  if (key.Open(HKEY_CURRENT_USER, kProductKeyPath, access) != ERROR_SUCCESS) return {};
+  if (key.Open(HKEY_CURRENT_USER, config::kProductKey, access) != ERROR_SUCCESS) return {};
   wchar_t buffer[260] = {};
   ULONG chars = 260;
-  if (key.QueryString(L"UserLanguage", buffer, &chars) != ERROR_SUCCESS) return {};
+  if (key.QueryString(config::kUserLanguageValue, buffer, &chars) != ERROR_SUCCESS) return {};
   return std::wstring(buffer);
 }
 

@@ -14,9 +14,7 @@
 
 namespace {
 
-constexpr wchar_t kDefaultUserAgent[] = L"MirelDownloader/1.0";
-
-DownloadResult Failure(int32_t type, DWORD error) {
+DownloadResult Failure(DownloadError type, DWORD error) {
   DownloadResult result;
   result.errorType = type;
   result.systemError = error;
@@ -66,30 +64,30 @@ uint64_t MicrosecondsSince(std::chrono::steady_clock::time_point start) {
 
 DownloadResult DownloadFile(const std::wstring& url, const std::wstring& localPath,
                             const DownloadProgress& progress, const std::wstring& userAgent) {
-  const std::wstring agent = userAgent.empty() ? std::wstring(kDefaultUserAgent) : userAgent;
+  const std::wstring agent = userAgent.empty() ? std::wstring(kDefaultDownloadUserAgent) : userAgent;
   std::optional<DownloadUrlParts> parts = SplitDownloadUrl(url);
-  if (!parts) return Failure(4, ERROR_WINHTTP_INVALID_URL);
+  if (!parts) return Failure(DownloadError::kUrl, ERROR_WINHTTP_INVALID_URL);
   const std::wstring object = EscapeRequestTarget(parts->path);
 
   WinHttpHandle session(WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                                     WINHTTP_NO_PROXY_BYPASS, 0));
-  if (!session) return Failure(5, GetLastError());
+  if (!session) return Failure(DownloadError::kOpen, GetLastError());
   WinHttpHandle connection(WinHttpConnect(session.Get(), parts->host.c_str(), parts->port, 0));
-  if (!connection) return Failure(6, GetLastError());
+  if (!connection) return Failure(DownloadError::kConnect, GetLastError());
 
   const uint64_t expected = ProbeContentLength(connection.Get(), object, parts->secure);
 
   WinHttpHandle get(WinHttpOpenRequest(connection.Get(), L"GET", object.c_str(), nullptr, WINHTTP_NO_REFERER,
                                        WINHTTP_DEFAULT_ACCEPT_TYPES, RequestFlags(parts->secure)));
-  if (!get) return Failure(7, GetLastError());
+  if (!get) return Failure(DownloadError::kOpenRequest, GetLastError());
   if (!WinHttpSendRequest(get.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
-    return Failure(8, GetLastError());
-  if (!WinHttpReceiveResponse(get.Get(), nullptr)) return Failure(9, GetLastError());
+    return Failure(DownloadError::kSend, GetLastError());
+  if (!WinHttpReceiveResponse(get.Get(), nullptr)) return Failure(DownloadError::kReceive, GetLastError());
 
   // Only now: a failed connection leaves an existing file as it was.
   minilib::UniqueHandle file(CreateFileW(localPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return Failure(18, GetLastError());
+  if (!file) return Failure(DownloadError::kFile, GetLastError());
 
   uint32_t bufferSize = kMinReadBuffer;
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[bufferSize]);
@@ -97,7 +95,7 @@ DownloadResult DownloadFile(const std::wstring& url, const std::wstring& localPa
   uint64_t total = 0;
   for (;;) {
     DWORD available = 0;
-    if (!WinHttpQueryDataAvailable(get.Get(), &available)) return Failure(11, GetLastError());
+    if (!WinHttpQueryDataAvailable(get.Get(), &available)) return Failure(DownloadError::kQueryData, GetLastError());
     DWORD bytesRead = 0;
     if (available > 0) {
       uint32_t wanted = ReadBufferSize(bufferSize, available);
@@ -105,23 +103,23 @@ DownloadResult DownloadFile(const std::wstring& url, const std::wstring& localPa
         buffer.reset(new (std::nothrow) char[wanted]);
         bufferSize = wanted;
       }
-      if (!buffer) return Failure(13, ERROR_OUTOFMEMORY);
+      if (!buffer) return Failure(DownloadError::kNoBuffer, ERROR_OUTOFMEMORY);
       DWORD toRead = available < bufferSize ? available : bufferSize - 1;
       std::memset(buffer.get(), 0, toRead + 1);
-      if (!WinHttpReadData(get.Get(), buffer.get(), toRead, &bytesRead)) return Failure(12, GetLastError());
+      if (!WinHttpReadData(get.Get(), buffer.get(), toRead, &bytesRead)) return Failure(DownloadError::kRead, GetLastError());
     }
     if (bytesRead == 0) {
       // No more data: complete without a known size, cut short with one.
       if (NextTransferStep(total, expected, 0) == TransferStep::kComplete) break;
-      return Failure(12, ERROR_HANDLE_EOF);
+      return Failure(DownloadError::kRead, ERROR_HANDLE_EOF);
     }
     total += bytesRead;
-    if (!WriteAll(file.Get(), buffer.get(), bytesRead)) return Failure(18, GetLastError());
+    if (!WriteAll(file.Get(), buffer.get(), bytesRead)) return Failure(DownloadError::kFile, GetLastError());
     if (progress) {
       ProgressFigures figures = ComputeProgress(total, expected, MicrosecondsSince(start));
       progress(figures.percent, figures.speedKBps);
     }
     if (NextTransferStep(total, expected, bytesRead) == TransferStep::kComplete) break;
   }
-  return DownloadResult{true, 0, 0};
+  return DownloadResult{true, DownloadError::kNone, 0};
 }

@@ -1,10 +1,27 @@
-// Outcome of one DownloadFile call. errorType is an install error code of the run.
+// Outcome of one DownloadFile call.
 #pragma once
 
 #include <cstdint>
 
+// Where a download failed. Each value is the install error code the install run ends with
+// for that failure (mapped, with the names of the run's codes, by InstallErrorOf in
+// component/InstallError.h), so the numbers are also what the run logs and reports.
+enum class DownloadError : int32_t {
+  kNone = 0,
+  kUrl = 4,           // the URL does not match the URL pattern
+  kOpen = 5,          // WinHttpOpen
+  kConnect = 6,       // WinHttpConnect
+  kOpenRequest = 7,   // WinHttpOpenRequest for the GET
+  kSend = 8,          // WinHttpSendRequest for the GET
+  kReceive = 9,       // WinHttpReceiveResponse for the GET
+  kQueryData = 11,    // WinHttpQueryDataAvailable
+  kRead = 12,         // WinHttpReadData, or a body that ends before the announced size
+  kNoBuffer = 13,     // no read buffer
+  kFile = 18,         // creating or writing the target file
+};
+
 struct DownloadResult {
   bool ok = false;
-  int32_t errorType = 0;     // 0 on success
+  DownloadError errorType = DownloadError::kNone;
   uint32_t systemError = 0;  // GetLastError right after the failing call; 0 on success
 };

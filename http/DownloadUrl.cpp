@@ -1,6 +1,6 @@
 #include "http/DownloadUrl.h"
 
-#include <regex>
+#include <string>
 
 bool SplitHostPort(std::wstring_view hostPort, uint16_t defaultPort, std::wstring& host, uint16_t& port) {
   std::wstring_view name = hostPort;
@@ -37,15 +37,26 @@ bool SplitHostPort(std::wstring_view hostPort, uint16_t defaultPort, std::wstrin
   return true;
 }
 
+// A scan, not a regular expression: the library's matcher recursed once per character and
+// a long URL overflowed the stack. It accepts what "^((http|https|ftp)://)(.+?)(/.*)"
+// matched whole: a lower-case scheme, a host of at least one character up to the first
+// "/" after it, and no line break anywhere (the pattern's "." stops at CR and LF).
 std::optional<DownloadUrlParts> SplitDownloadUrl(std::wstring_view url) {
-  static const std::wregex pattern(L"^((http|https|ftp)://)(.+?)(/.*)", std::regex::ECMAScript);
-  std::wstring text(url);
-  std::wsmatch match;
-  if (!std::regex_match(text, match, pattern)) return std::nullopt;
+  if (url.find_first_of(L"\r\n") != std::wstring_view::npos) return std::nullopt;
   DownloadUrlParts parts;
-  parts.scheme = match[2].str();
+  for (const wchar_t* scheme : {L"http", L"https", L"ftp"}) {
+    const std::wstring prefix = std::wstring(scheme) + L"://";
+    if (url.substr(0, prefix.size()) == prefix) {
+      parts.scheme = scheme;
+      break;
+    }
+  }
+  if (parts.scheme.empty()) return std::nullopt;
+  const std::wstring_view rest = url.substr(parts.scheme.size() + 3);
+  const size_t slash = rest.find(L'/', 1);
+  if (rest.empty() || slash == std::wstring_view::npos) return std::nullopt;
   parts.secure = parts.scheme == L"https";
-  parts.path = match[4].str();
-  if (!SplitHostPort(match[3].str(), parts.secure ? 443 : 80, parts.host, parts.port)) return std::nullopt;
+  parts.path.assign(rest.substr(slash));
+  if (!SplitHostPort(rest.substr(0, slash), parts.secure ? 443 : 80, parts.host, parts.port)) return std::nullopt;
   return parts;
 }

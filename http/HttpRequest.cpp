@@ -1,6 +1,5 @@
 #include "http/HttpRequest.h"
 
-#include <cwctype>
 #include <new>
 #include <optional>
 #include <utility>
@@ -10,6 +9,8 @@
 #include "http/RequestTarget.h"
 #include "http/ResponseFields.h"
 #include "minilib/Log.h"
+#include "minilib/LogTags.h"
+#include "utils/AsciiCase.h"
 
 namespace {
 
@@ -19,14 +20,6 @@ constexpr DWORD kTargetBuffer = 1300;
 constexpr size_t kFirstBodyBuffer = 10240;
 constexpr DWORD kIgnoreCertificateErrors = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID |
                                            SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;  // 0x3100
-
-bool EqualsIgnoringCase(const std::wstring& a, const wchar_t* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i] != L'\0'; ++i) {
-    if (std::towupper(static_cast<wint_t>(a[i])) != std::towupper(static_cast<wint_t>(b[i]))) return false;
-  }
-  return i == a.size() && b[i] == L'\0';
-}
 
 // A header query as text; empty when the header is missing or the query fails.
 std::wstring QueryHeaderText(HINTERNET request, DWORD query) {
@@ -73,9 +66,9 @@ bool HttpRequest::Send(const std::wstring& method) {
     lastError = 3;
     return false;
   }
-  if (EqualsIgnoringCase(method, L"GET")) {
+  if (utils::EqualsIgnoreAsciiCase(method, L"GET")) {
     method_ = L"GET";
-  } else if (EqualsIgnoringCase(method, L"POST")) {
+  } else if (utils::EqualsIgnoreAsciiCase(method, L"POST")) {
     method_ = L"POST";
   } else {
     lastError = ERROR_INVALID_PARAMETER;  // 87
@@ -85,12 +78,12 @@ bool HttpRequest::Send(const std::wstring& method) {
   if (!session) {
     // A caller-named proxy is the session's route; otherwise the system's WinHTTP setting.
     bool named = IsUsableProxyText(proxy);
-    if (!proxy.empty() && !named) MLOG_WARN("Download") << "proxy name too long, not used: " << proxy;
+    if (!proxy.empty() && !named) MLOG_WARN(kTagDownload) << "proxy name too long, not used: " << proxy;
     session.Reset(WinHttpOpen(userAgent.c_str(), named ? WINHTTP_ACCESS_TYPE_NAMED_PROXY : WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
                               named ? proxy.c_str() : WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) {
       lastError = GetLastError();
-      MLOG_WARN("Download") << "WinHttpOpen failed error code: " << lastError;
+      MLOG_WARN(kTagDownload) << "WinHttpOpen failed error code: " << lastError;
       return false;
     }
   }
@@ -108,12 +101,12 @@ bool HttpRequest::Send(const std::wstring& method) {
   parts.lpszExtraInfo = extraBuffer;
   parts.dwExtraInfoLength = kTargetBuffer;
   if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) {
-    MLOG_WARN("Download") << "WinHttpCrackUrl failed url: " << url << " error code: " << GetLastError();
+    MLOG_WARN(kTagDownload) << "WinHttpCrackUrl failed url: " << url << " error code: " << GetLastError();
     return false;
   }
   std::wstring target = std::wstring(pathBuffer, parts.dwUrlPathLength) + std::wstring(extraBuffer, parts.dwExtraInfoLength);
   if (target.size() >= kTargetBuffer) {
-    MLOG_WARN("Download") << "url path too long: " << static_cast<unsigned>(target.size()) << " characters";
+    MLOG_WARN(kTagDownload) << "url path too long: " << static_cast<unsigned>(target.size()) << " characters";
     return false;
   }
   host.assign(hostBuffer, parts.dwHostNameLength);
@@ -129,16 +122,16 @@ bool HttpRequest::Send(const std::wstring& method) {
     if (!OpenExchange(exchange)) return false;
     if (!SendRequest(exchange.request.Get())) {
       lastError = GetLastError();
-      MLOG_WARN("Download") << "WinHttpSendRequest failed url: " << url << " error code: " << lastError;
+      MLOG_WARN(kTagDownload) << "WinHttpSendRequest failed url: " << url << " error code: " << lastError;
       if (!FallBackToIeProxy(exchange)) continue;
     }
     if (!requestBody.empty() && !WriteBody(exchange.request.Get(), requestBody)) {
       lastError = GetLastError();
-      MLOG_WARN("Download") << "WinHttpWriteData failed error code: " << lastError;
+      MLOG_WARN(kTagDownload) << "WinHttpWriteData failed error code: " << lastError;
     }
     if (!WinHttpReceiveResponse(exchange.request.Get(), nullptr)) {
       lastError = GetLastError();
-      MLOG_WARN("Download") << "WinHttpReceiveResponse failed url: " << url << " error code: " << lastError;
+      MLOG_WARN(kTagDownload) << "WinHttpReceiveResponse failed url: " << url << " error code: " << lastError;
       continue;
     }
     Attempt outcome = ReadResponse(exchange.request.Get());
@@ -157,7 +150,7 @@ HINTERNET HttpRequest::SessionForRoute() {
                                     routeBypass_.empty() ? WINHTTP_NO_PROXY_BYPASS : routeBypass_.c_str(), 0));
     if (!routeSession_) {
       lastError = GetLastError();
-      MLOG_WARN("Download") << "WinHttpOpen for proxy " << routeProxy_ << " failed error code: " << lastError;
+      MLOG_WARN(kTagDownload) << "WinHttpOpen for proxy " << routeProxy_ << " failed error code: " << lastError;
       return nullptr;
     }
     ApplyTimeouts(routeSession_.Get(), resolveTimeout, connectTimeout, sendTimeout, receiveTimeout);
@@ -172,7 +165,7 @@ bool HttpRequest::OpenExchange(Exchange& exchange) {
   exchange.request.Reset();
   exchange.connection.Reset(WinHttpConnect(route, host.c_str(), port_, 0));
   if (!exchange.connection) {
-    MLOG_WARN("Download") << "WinHttpConnect failed host: " << host << " error code: " << GetLastError();
+    MLOG_WARN(kTagDownload) << "WinHttpConnect failed host: " << host << " error code: " << GetLastError();
     return false;
   }
   // The target is escaped already; WinHTTP sends it as it stands.
@@ -181,7 +174,7 @@ bool HttpRequest::OpenExchange(Exchange& exchange) {
   exchange.request.Reset(WinHttpOpenRequest(exchange.connection.Get(), method_.c_str(), target_.c_str(), nullptr,
                                             WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
   if (!exchange.request) {
-    MLOG_WARN("Download") << "WinHttpOpenRequest failed url: " << url << " error code: " << GetLastError();
+    MLOG_WARN(kTagDownload) << "WinHttpOpenRequest failed url: " << url << " error code: " << GetLastError();
     return false;
   }
   if (secure_ && !verifyCertificate) {
@@ -197,13 +190,13 @@ void HttpRequest::AddHeaders(HINTERNET request) {
   if (!extraHeaders.empty() &&
       !WinHttpAddRequestHeaders(request, extraHeaders.c_str(), static_cast<DWORD>(extraHeaders.size()), flags)) {
     lastError = GetLastError();
-    MLOG_WARN("Download") << "WinHttpAddRequestHeaders failed error code: " << lastError;
+    MLOG_WARN(kTagDownload) << "WinHttpAddRequestHeaders failed error code: " << lastError;
   }
   if (!requestCookie.empty()) {
     std::wstring header = L"Cookie: " + requestCookie;
     if (!WinHttpAddRequestHeaders(request, header.c_str(), static_cast<DWORD>(header.size()), flags)) {
       lastError = GetLastError();
-      MLOG_WARN("Download") << "adding the cookie header failed error code: " << lastError;
+      MLOG_WARN(kTagDownload) << "adding the cookie header failed error code: " << lastError;
     }
   }
   if (!proxyUser.empty() && (!proxy.empty() || !routeProxy_.empty())) {
@@ -228,7 +221,7 @@ bool HttpRequest::FallBackToIeProxy(Exchange& exchange) {
   WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config = {};
   if (!WinHttpGetIEProxyConfigForCurrentUser(&config)) {
     lastError = GetLastError();
-    MLOG_WARN("Download") << "WinHttpGetIEProxyConfigForCurrentUser failed error code: " << lastError;
+    MLOG_WARN(kTagDownload) << "WinHttpGetIEProxyConfigForCurrentUser failed error code: " << lastError;
     return false;
   }
   GlobalString autoConfigUrl(config.lpszAutoConfigUrl);
@@ -243,7 +236,7 @@ bool HttpRequest::FallBackToIeProxy(Exchange& exchange) {
     case ProxyFallbackAction::kGiveUp:
       return false;
     case ProxyFallbackAction::kUseNamedProxyNext:
-      MLOG_INFO("Download") << "next attempt through the IE proxy " << settings.proxy;
+      MLOG_INFO(kTagDownload) << "next attempt through the IE proxy " << settings.proxy;
       routeProxy_ = settings.proxy;
       routeBypass_ = settings.proxyBypass;
       return false;
@@ -267,7 +260,7 @@ bool HttpRequest::FallBackToIeProxy(Exchange& exchange) {
   }
   if (!found) {
     lastError = GetLastError();
-    MLOG_WARN("Download") << "WinHttpGetProxyForUrl failed script: " << settings.autoConfigUrl
+    MLOG_WARN(kTagDownload) << "WinHttpGetProxyForUrl failed script: " << settings.autoConfigUrl
                           << " error code: " << lastError;
     return false;
   }
@@ -277,13 +270,13 @@ bool HttpRequest::FallBackToIeProxy(Exchange& exchange) {
       !IsUsableProxyText(scriptProxy.Get()) ||
       (scriptBypass && std::wstring_view(scriptBypass.Get()).size() > kMaxProxyText))
     return false;
-  MLOG_INFO("Download") << "sending again through the script's proxy " << scriptProxy.Get();
+  MLOG_INFO(kTagDownload) << "sending again through the script's proxy " << scriptProxy.Get();
   routeProxy_ = scriptProxy.Get();
   routeBypass_ = scriptBypass ? scriptBypass.Get() : L"";
   if (!OpenExchange(exchange)) return false;
   if (!SendRequest(exchange.request.Get())) {
     lastError = GetLastError();
-    MLOG_WARN("Download") << "WinHttpSendRequest through proxy failed error code: " << lastError;
+    MLOG_WARN(kTagDownload) << "WinHttpSendRequest through proxy failed error code: " << lastError;
     return false;
   }
   return true;
@@ -309,7 +302,7 @@ HttpRequest::Attempt HttpRequest::ReadResponse(HINTERNET request) {
   if (bufferFailed_) return Attempt::kComplete;  // the send reports false
   if (method_ == L"GET" && IsTruncatedHtmlPage(responseText)) {
     lastError = ERROR_INVALID_DATA;  // 13
-    MLOG_WARN("Download") << "html page without its closing tag url: " << url;
+    MLOG_WARN(kTagDownload) << "html page without its closing tag url: " << url;
     return Attempt::kFailed;
   }
   return Attempt::kComplete;
@@ -331,7 +324,7 @@ bool HttpRequest::ReadBody(HINTERNET request, std::optional<uint64_t> declaredLe
     DWORD available = 0;
     if (!WinHttpQueryDataAvailable(request, &available)) {
       lastError = GetLastError();
-      MLOG_WARN("Download") << "WinHttpQueryDataAvailable failed url: " << url << " error code: " << lastError;
+      MLOG_WARN(kTagDownload) << "WinHttpQueryDataAvailable failed url: " << url << " error code: " << lastError;
       whole = false;
       break;
     }
@@ -345,7 +338,7 @@ bool HttpRequest::ReadBody(HINTERNET request, std::optional<uint64_t> declaredLe
         body.reserve(grown);
       } catch (const std::bad_alloc&) {
         bufferFailed_ = true;
-        MLOG_WARN("Download") << "response body too large for memory url: " << url;
+        MLOG_WARN(kTagDownload) << "response body too large for memory url: " << url;
         break;
       }
       capacity = grown;
@@ -355,7 +348,7 @@ bool HttpRequest::ReadBody(HINTERNET request, std::optional<uint64_t> declaredLe
     DWORD read = 0;
     if (!WinHttpReadData(request, body.data() + used, available, &read)) {
       lastError = GetLastError();
-      MLOG_WARN("Download") << "WinHttpReadData failed url: " << url << " error code: " << lastError;
+      MLOG_WARN(kTagDownload) << "WinHttpReadData failed url: " << url << " error code: " << lastError;
       body.resize(used);
       whole = false;
       break;
@@ -364,7 +357,7 @@ bool HttpRequest::ReadBody(HINTERNET request, std::optional<uint64_t> declaredLe
   }
   if (whole && !bufferFailed_ && declaredLength && body.size() < *declaredLength) {
     lastError = ERROR_WINHTTP_CONNECTION_ERROR;
-    MLOG_WARN("Download") << "response ended after " << static_cast<unsigned>(body.size()) << " of "
+    MLOG_WARN(kTagDownload) << "response ended after " << static_cast<unsigned>(body.size()) << " of "
                           << static_cast<unsigned long long>(*declaredLength) << " bytes url: " << url;
     whole = false;
   }

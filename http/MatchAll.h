@@ -1,7 +1,9 @@
 // Case-insensitive pattern search over response headers, in the request client's small
 // pattern notation: "{...}" is the one captured group, "\b" a blank (space or tab), "\n" a
-// line break (CR, LF or CR LF), "[...]" a class ("\-" a literal hyphen), "+", "*", "+?",
-// and "." any character except a line break.
+// line break (CR LF, CR or LF, tried in that order), "[...]" a class ("\-" a literal
+// hyphen, "^" first to negate), "." any character except CR and LF, and "*", "+", "?" with
+// an optional "?" for the fewest repetitions. Other characters, and any character after
+// "\", stand for themselves; letters match in either ASCII case.
 #pragma once
 
 #include <string>
@@ -10,8 +12,6 @@
 
 // Fills list with the captured text of every match, each distinct text (ignoring case)
 // once, in order of appearance. Returns false for an empty pattern or text or a pattern
-// that does not compile; true otherwise, also when nothing matched.
+// outside the notation; true otherwise, also when nothing matched. Takes time linear in
+// the text for a given pattern, and stack space independent of it.
 bool MatchAll(std::wstring_view pattern, std::wstring_view text, std::vector<std::wstring>& list);
-
-// The notation above rewritten for std::wregex (ECMAScript). Exposed for tests.
-std::wstring TranslateMatchPattern(std::wstring_view pattern);

@@ -1,19 +1,12 @@
 #include "http/ResponseFields.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <limits>
 
 #include "http/MatchAll.h"
+#include "utils/AsciiCase.h"
 
 namespace {
-
-std::wstring Lower(std::wstring_view text) {
-  std::wstring out(text);
-  std::transform(out.begin(), out.end(), out.begin(),
-                 [](wchar_t c) { return static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c))); });
-  return out;
-}
 
 std::optional<std::wstring> First(std::wstring_view pattern, std::wstring_view text) {
   std::vector<std::wstring> list;
@@ -80,10 +73,10 @@ int32_t ParseStatusCode(std::wstring_view statusText) {
 }
 
 bool IsUtf8Charset(std::wstring_view charset) {
-  return charset.size() >= 5 && Lower(charset.substr(0, 5)) == L"utf-8";
+  return utils::StartsWithIgnoreAsciiCase(charset, L"utf-8");
 }
 
 bool IsTruncatedHtmlPage(std::wstring_view text) {
-  std::wstring lower = Lower(text);
-  return lower.find(L"<html>") != std::wstring::npos && lower.find(L"</html>") == std::wstring::npos;
+  return utils::FindIgnoreAsciiCase(text, L"<html>") != std::wstring_view::npos &&
+         utils::FindIgnoreAsciiCase(text, L"</html>") == std::wstring_view::npos;
 }

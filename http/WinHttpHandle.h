@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <winhttp.h>
 
-#include "minilib/UniqueResource.h"
+#include "minilib/UniqueHandle.h"
 
 struct WinHttpHandleTraits {
   using Type = HINTERNET;

@@ -1,6 +1,8 @@
-// Owner of one kernel handle (or any HANDLE with a BOOL-returning release function).
-// Both the null handle and INVALID_HANDLE_VALUE count as empty; releasing leaves the
-// invalid value behind.
+// The one owner for every kind of platform handle: UniqueResource<Traits>, move-only,
+// where Traits name the handle type, its empty values and its release call (kernel
+// handles below; registry keys, WinHTTP handles and find handles beside their users).
+// Releasing keeps the thread's last error: an owner reset or destroyed between a failed
+// call and its GetLastError must not hand on the close's error instead of the failure's.
 #pragma once
 
 #include <windows.h>
@@ -9,44 +11,58 @@
 
 namespace minilib {
 
-class UniqueHandle {
+// Traits: using Type = ...; static Type Empty(); static bool IsEmpty(Type); static void Release(Type);
+template <typename Traits>
+class UniqueResource {
  public:
-  using ReleaseFunction = BOOL(WINAPI*)(HANDLE);
+  using Type = typename Traits::Type;
 
-  explicit UniqueHandle(HANDLE handle = INVALID_HANDLE_VALUE, ReleaseFunction release = ::CloseHandle)
-      : handle_(handle), release_(release) {}
-  ~UniqueHandle() { Reset(); }
+  UniqueResource() : value_(Traits::Empty()) {}
+  explicit UniqueResource(Type value) : value_(value) {}
+  ~UniqueResource() { Reset(); }
 
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-  UniqueHandle(UniqueHandle&& other) noexcept
-      : handle_(std::exchange(other.handle_, INVALID_HANDLE_VALUE)), release_(other.release_) {}
-  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      handle_ = std::exchange(other.handle_, INVALID_HANDLE_VALUE);
-      release_ = other.release_;
-    }
+  UniqueResource(const UniqueResource&) = delete;
+  UniqueResource& operator=(const UniqueResource&) = delete;
+  UniqueResource(UniqueResource&& other) noexcept : value_(other.Release()) {}
+  UniqueResource& operator=(UniqueResource&& other) noexcept {
+    if (this != &other) Reset(other.Release());
     return *this;
   }
 
-  static bool IsEmptyValue(HANDLE h) { return h == nullptr || h == INVALID_HANDLE_VALUE; }
-
-  HANDLE Get() const { return handle_; }
-  bool IsValid() const { return !IsEmptyValue(handle_); }
+  Type Get() const { return value_; }
+  bool IsValid() const { return !Traits::IsEmpty(value_); }
   explicit operator bool() const { return IsValid(); }
 
-  // Releases the held handle (once) and takes `handle`.
-  void Reset(HANDLE handle = INVALID_HANDLE_VALUE) {
-    HANDLE old = std::exchange(handle_, handle);
-    if (!IsEmptyValue(old) && release_ != nullptr) release_(old);
+  // Gives up ownership without releasing.
+  [[nodiscard]] Type Release() { return std::exchange(value_, Traits::Empty()); }
+
+  // For out-parameters of creation calls: releases what is held first.
+  Type* Receive() {
+    Reset();
+    return &value_;
   }
 
-  HANDLE Release() { return std::exchange(handle_, INVALID_HANDLE_VALUE); }
+  // Releases what is held (once) and takes `value`.
+  void Reset(Type value = Traits::Empty()) {
+    Type old = std::exchange(value_, value);
+    if (Traits::IsEmpty(old)) return;
+    const DWORD lastError = ::GetLastError();
+    Traits::Release(old);
+    ::SetLastError(lastError);
+  }
 
  private:
-  HANDLE handle_;
-  ReleaseFunction release_;
+  Type value_;
 };
+
+// Kernel handles (files, events, processes, threads, mutexes): both the null handle and
+// INVALID_HANDLE_VALUE count as empty; an owner left empty holds the invalid value.
+struct KernelHandleTraits {
+  using Type = HANDLE;
+  static Type Empty() { return INVALID_HANDLE_VALUE; }
+  static bool IsEmpty(Type h) { return h == nullptr || h == INVALID_HANDLE_VALUE; }
+  static void Release(Type h) { ::CloseHandle(h); }
+};
+using UniqueHandle = UniqueResource<KernelHandleTraits>;
 
 }  // namespace minilib

@@ -5,7 +5,8 @@
 #include <system_error>
 
 #include "minilib/Log.h"
-#include "minilib/UniqueResource.h"
+#include "minilib/LogTags.h"
+#include "minilib/UniqueHandle.h"
 
 namespace utils {
 namespace {
@@ -21,7 +22,8 @@ using UniqueFindHandle = minilib::UniqueResource<FindHandleTraits>;
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 bool IsDotEntry(const wchar_t* name) {
-  return lstrcmpiW(name, L".") == 0 || lstrcmpiW(name, L"..") == 0;
+  const std::wstring_view entry(name);
+  return entry == L"." || entry == L"..";  // no letters: nothing to fold
 }
 
 }  // namespace
@@ -43,7 +45,7 @@ void CreateDirectoryTree(const std::wstring& path) {
     if (!CreateDirectoryW(level.c_str(), nullptr)) {
       const DWORD error = GetLastError();
       if (error == ERROR_ALREADY_EXISTS && IsExistingDirectory(level)) continue;
-      MLOG_ERROR("utils") << "create directory " << level << " failed. error code: "
+      MLOG_ERROR(kTagUtils) << "create directory " << level << " failed. error code: "
                           << static_cast<unsigned>(error);
       throw std::system_error(static_cast<int>(error), std::system_category(), "CreateDirectoryW");
     }

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "minilib/Log.h"
+#include "minilib/LogTags.h"
 #include "minilib/UniqueHandle.h"
 #include "utils/Md5.h"
 
@@ -19,12 +20,12 @@ std::wstring GetFileHexMd5(const std::wstring& path) {
   minilib::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
-    MLOG_ERROR("utils") << "open " << path << " failed. error code: " << static_cast<unsigned>(GetLastError());
+    MLOG_ERROR(kTagUtils) << "open " << path << " failed. error code: " << static_cast<unsigned>(GetLastError());
     return {};
   }
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file.Get(), &size)) {
-    MLOG_ERROR("utils") << "get " << path << " file size failed. error code: "
+    MLOG_ERROR(kTagUtils) << "get " << path << " file size failed. error code: "
                         << static_cast<unsigned>(GetLastError());
     return {};
   }
@@ -36,12 +37,12 @@ std::wstring GetFileHexMd5(const std::wstring& path) {
     const DWORD want = static_cast<DWORD>(std::min<uint64_t>(kBlockSize, total - done));
     DWORD got = 0;
     if (!ReadFile(file.Get(), buffer.get(), want, &got, nullptr)) {
-      MLOG_ERROR("utils") << "read file buffer failed. error code: " << static_cast<unsigned>(GetLastError());
+      MLOG_ERROR(kTagUtils) << "read file buffer failed. error code: " << static_cast<unsigned>(GetLastError());
       return {};
     }
     if (got == 0) {
       // The file shrank while being read: its digest would describe no stable content.
-      MLOG_ERROR("utils") << "read file buffer failed. error code: " << static_cast<unsigned>(ERROR_HANDLE_EOF);
+      MLOG_ERROR(kTagUtils) << "read file buffer failed. error code: " << static_cast<unsigned>(ERROR_HANDLE_EOF);
       return {};
     }
     md5.Update(buffer.get(), got);

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "minilib/Log.h"
+#include "minilib/LogTags.h"
 #include "minilib/UniqueHandle.h"
 
 namespace utils {
@@ -20,7 +21,7 @@ bool LaunchProgram(const std::wstring& file, const std::wstring& parameters, boo
   info.lpDirectory = nullptr;  // the caller's current directory applies
   info.nShow = hidden ? SW_HIDE : SW_SHOW;
   if (!ShellExecuteExW(&info)) {
-    MLOG_ERROR("utils") << "start " << file << " failed. error code: "
+    MLOG_ERROR(kTagUtils) << "start " << file << " failed. error code: "
                         << static_cast<unsigned>(GetLastError());
     return false;
   }

@@ -5,11 +5,8 @@
 namespace winreg {
 
 void RegKey::Create(HKEY root, const std::wstring& subKey) {
-  HKEY created = nullptr;
-  LONG result = ::RegCreateKeyExW(root, subKey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_READ | KEY_WRITE,
-                                  nullptr, &created, nullptr);
+  LONG result = key_.Create(root, subKey.c_str());
   if (result != ERROR_SUCCESS) throw RegException("RegCreateKeyEx failed.", result);
-  key_.Reset(created);
 }
 
 std::wstring RegKey::GetStringValue(const std::wstring& name) const {
@@ -28,9 +25,7 @@ std::wstring RegKey::GetStringValue(const std::wstring& name) const {
 }
 
 void RegKey::SetStringValue(const std::wstring& name, const std::wstring& text) const {
-  DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
-  LONG result = ::RegSetValueExW(key_.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                                 bytes);
+  LONG result = key_.SetString(name.c_str(), text.c_str());
   if (result != ERROR_SUCCESS) throw RegException("Cannot write string value: RegSetValueEx failed.", result);
 }
 

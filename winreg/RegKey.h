@@ -1,5 +1,6 @@
-// Registry key wrapper whose failures throw winreg::RegException. One per use; closes
-// its key when destroyed (predefined roots are never closed).
+// The throwing face of the registry layer, for the one caller whose log lines carry its
+// failure texts (the download folder's "TempPath"). Built on RegKeyHandle; one per use;
+// closes its key when destroyed (predefined roots are never closed).
 #pragma once
 
 #include <windows.h>
@@ -7,7 +8,7 @@
 #include <string>
 
 #include "winreg/RegException.h"
-#include "winreg/RegKeyTraits.h"
+#include "winreg/RegKeyHandle.h"
 
 namespace winreg {
 
@@ -22,12 +23,12 @@ class RegKey {
   // A REG_SZ value without its terminator.
   std::wstring GetStringValue(const std::wstring& name) const;
   void SetStringValue(const std::wstring& name, const std::wstring& text) const;
-  void Close() { key_.Reset(); }
+  void Close() { key_.Close(); }
 
   HKEY Get() const { return key_.Get(); }
 
  private:
-  UniqueRegKey key_;
+  RegKeyHandle key_;
 };
 
 }  // namespace winreg

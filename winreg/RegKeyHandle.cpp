@@ -1,6 +1,7 @@
 #include "winreg/RegKeyHandle.h"
 
 #include <atomic>
+#include <string>
 
 namespace {
 
@@ -78,6 +79,22 @@ LONG RegKeyHandle::SetString(const wchar_t* name, const wchar_t* text) const {
   return ::RegSetValueExW(key_.Get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text), bytes);
 }
 
+LONG RegKeyHandle::QueryDword(const wchar_t* name, DWORD* value) const {
+  DWORD type = 0;
+  DWORD data = 0;
+  DWORD bytes = sizeof(data);
+  LONG result = ::RegQueryValueExW(key_.Get(), name, nullptr, &type, reinterpret_cast<BYTE*>(&data), &bytes);
+  if (result == ERROR_MORE_DATA) return ERROR_INVALID_DATA;
+  if (result != ERROR_SUCCESS) return result;
+  if (type != REG_DWORD || bytes != sizeof(data)) return ERROR_INVALID_DATA;
+  *value = data;
+  return ERROR_SUCCESS;
+}
+
+LONG RegKeyHandle::SetDword(const wchar_t* name, DWORD value) const {
+  return ::RegSetValueExW(key_.Get(), name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+}
+
 LONG RegKeyHandle::DeleteSubKey(const wchar_t* subKey) const {
   if (RegDeleteKeyExWFunction deleteEx = DeleteKeyEx()) return deleteEx(key_.Get(), subKey, viewFlags_, 0);
   return ::RegDeleteKeyW(key_.Get(), subKey);
@@ -100,22 +117,48 @@ LONG RegKeyHandle::RecurseDeleteKey(const wchar_t* subKey) const {
   return DeleteSubKey(subKey);
 }
 
-void RepairVolatileProductKey() {
-  RegKeyHandle product;
+namespace {
+
+// "a\\b\\c" -> ("a\\b", "c"); a path without a backslash has no parent to delete it from.
+bool SplitParent(std::wstring_view path, std::wstring& parent, std::wstring& leaf) {
+  const size_t cut = path.rfind(L'\\');
+  if (cut == std::wstring_view::npos || cut == 0 || cut + 1 == path.size()) return false;
+  parent.assign(path.substr(0, cut));
+  leaf.assign(path.substr(cut + 1));
+  return true;
+}
+
+// Deletes `path` with everything below it, from its parent.
+void DeleteTree(HKEY root, std::wstring_view path) {
+  std::wstring parent, leaf;
+  if (!SplitParent(path, parent, leaf)) return;
+  RegKeyHandle holder;
+  if (holder.Create(root, parent.c_str()) != ERROR_SUCCESS) return;
+  // Not checked: the caller's next create of the key tells whether the repair worked.
+  (void)holder.RecurseDeleteKey(leaf.c_str());
+}
+
+}  // namespace
+
+void RepairVolatileKey(HKEY root, std::wstring_view keyPath) {
+  const std::wstring path(keyPath);
   DWORD disposition = 0;
-  LONG result = product.Create(HKEY_LOCAL_MACHINE, kProductKeyPath, &disposition);
+  LONG result;
+  {
+    RegKeyHandle key;
+    result = key.Create(root, path.c_str(), &disposition);
+  }
   if (result == ERROR_SUCCESS && disposition == REG_OPENED_EXISTING_KEY) {
-    product.Close();
-    RegKeyHandle maker;
-    if (maker.Create(HKEY_LOCAL_MACHINE, L"Software\\Corvane") == ERROR_SUCCESS) maker.RecurseDeleteKey(L"Varnet");
+    DeleteTree(root, path);
   } else if (result == ERROR_CHILD_MUST_BE_VOLATILE) {
-    RegKeyHandle maker;
-    DWORD makerDisposition = 0;
-    if (maker.Create(HKEY_LOCAL_MACHINE, L"Software\\Corvane", &makerDisposition) == ERROR_SUCCESS &&
-        makerDisposition == REG_OPENED_EXISTING_KEY) {
-      maker.Close();
-      RegKeyHandle software;
-      if (software.Create(HKEY_LOCAL_MACHINE, L"Software") == ERROR_SUCCESS) software.RecurseDeleteKey(L"Corvane");
+    std::wstring parent, leaf;
+    if (!SplitParent(path, parent, leaf)) return;
+    DWORD parentDisposition = 0;
+    LONG parentResult;
+    {
+      RegKeyHandle parentKey;
+      parentResult = parentKey.Create(root, parent.c_str(), &parentDisposition);
     }
+    if (parentResult == ERROR_SUCCESS && parentDisposition == REG_OPENED_EXISTING_KEY) DeleteTree(root, parent);
   }
 }

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "minilib/UniqueResource.h"
+#include "minilib/UniqueHandle.h"
 
 namespace winreg {
 

@@ -148,7 +148,7 @@ int RunDownload(Output& out, int argc, wchar_t** argv) {
   json j;
   j["command"] = "download";
   j["ok"] = result.ok;
-  j["errorType"] = result.errorType;
+  j["errorType"] = static_cast<int32_t>(result.errorType);
   j["systemError"] = result.systemError;
   j["milliseconds"] = GetTickCount() - start;
   j["progressCalls"] = calls;

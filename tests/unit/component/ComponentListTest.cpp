@@ -139,3 +139,21 @@ TEST(XmlNodeTree, KeepsTextChildrenAndUtf8) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hostile list of 100,000 nested elements overflowed the stack while the tree was built
+// (found by fuzzing); such a list is now refused like one that is not well-formed.
+TEST(XmlNodeTree, RefusesDocumentsNestedDeeperThanTheLimit) {
+  auto nested = [](int depth) {
+    std::string xml;
+    for (int i = 0; i < depth; ++i) xml += "<a>";
+    for (int i = 0; i < depth; ++i) xml += "</a>";
+    return xml;
+  };
+  EXPECT_TRUE(ParseXmlNodeTree(nested(kMaxXmlDepth)).has_value());
+  EXPECT_FALSE(ParseXmlNodeTree(nested(kMaxXmlDepth + 1)).has_value());
+  EXPECT_FALSE(ParseXmlNodeTree(nested(100000)).has_value());
+}
+
+}  // namespace

@@ -19,3 +19,36 @@ TEST(InstallErrorTextId, EveryCodeHasItsTextAndUnknownCodesFallBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A download's error type is the code the run ends with; the page text follows from it.
+TEST(InstallErrorOf, EachDownloadFailureEndsTheRunWithItsCode) {
+  struct Case {
+    DownloadError error;
+    InstallError code;
+    const char* textId;
+  };
+  const Case cases[] = {
+      {DownloadError::kNone, kInstallOk, "success"},
+      {DownloadError::kUrl, kInstallErrorUrlPattern, "error_http_download"},
+      {DownloadError::kOpen, kInstallErrorHttpOpen, "error_http_download"},
+      {DownloadError::kConnect, kInstallErrorHttpConnect, "error_http_download"},
+      {DownloadError::kOpenRequest, kInstallErrorHttpOpenRequest, "error_http_download"},
+      {DownloadError::kSend, kInstallErrorHttpSend, "error_http_download"},
+      {DownloadError::kReceive, kInstallErrorHttpReceive, "error_http_download"},
+      {DownloadError::kQueryData, kInstallErrorHttpQueryData, "error_http_download"},
+      {DownloadError::kRead, kInstallErrorHttpRead, "error_http_download"},
+      {DownloadError::kNoBuffer, kInstallErrorNoReadBuffer, "error_http_download"},
+      {DownloadError::kFile, kInstallErrorFileReadWrite, "error_file_readwrite"},
+  };
+  for (const Case& c : cases) {
+    const int32_t type = static_cast<int32_t>(c.error);
+    EXPECT_EQ(InstallErrorOf(c.error), c.code) << type;
+    // The logged and reported error type is the same number as the run's code.
+    EXPECT_EQ(type, static_cast<int32_t>(c.code));
+    EXPECT_STREQ(InstallErrorTextId(InstallErrorOf(c.error)), c.textId) << type;
+  }
+}
+
+}  // namespace

@@ -24,11 +24,15 @@ ComponentItem Valid() {
 }
 
 TEST(InstallQueue, AllSwitchesGiveTheProcessingOrder) {
-  ComponentSwitches all{true, true, true, true, true, true};
+  config::ChannelParams all;
+  all.installUI = all.installVDI = all.installVDI71 = all.installRootfs = all.installMarrow = true;
   EXPECT_EQ(EnabledComponentIds(all), (std::vector<int32_t>{7, 1, 3, 8, 10, 2}));
-  ComponentSwitches none{false, false, false, false, false, false};
+  config::ChannelParams none = all;
+  none.installMarket = none.installUI = none.installVDI = none.installVDI71 = none.installRootfs =
+      none.installMarrow = false;
   EXPECT_TRUE(EnabledComponentIds(none).empty());
-  EXPECT_EQ(EnabledComponentIds(ComponentSwitches{}), std::vector<int32_t>{7});  // launcher only by default
+  // The program's own defaults: the launcher only.
+  EXPECT_EQ(EnabledComponentIds(config::ChannelParams{}), std::vector<int32_t>{7});
 }
 
 TEST(InstallQueue, ChannelEntryOverDefaultAndBlankForAMissingId) {

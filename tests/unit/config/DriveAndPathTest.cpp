@@ -50,7 +50,7 @@ TEST(ConfigPaths, DefaultsArePlainConcatenationOnTheDrive) {
 }
 
 TEST(ConfigPaths, FolderChainListsEveryLevelOutermostFirst) {
-  using Chain = std::vector<std::wstring>;
+  using Chain = std::vector<std::wstring_view>;
   EXPECT_EQ(config::FolderChain(L"D:\\a\\b\\"), (Chain{L"D:\\a", L"D:\\a\\b"}));
   EXPECT_EQ(config::FolderChain(L"D:\\a\\b"), (Chain{L"D:\\a", L"D:\\a\\b"}));
   EXPECT_EQ(config::FolderChain(L"D:\\"), Chain{});
@@ -58,6 +58,17 @@ TEST(ConfigPaths, FolderChainListsEveryLevelOutermostFirst) {
   EXPECT_EQ(config::FolderChain(L"\\\\?\\D:\\a\\"), (Chain{L"\\\\?\\D:\\a"}));
   EXPECT_EQ(config::FolderChain(L"\\\\srv\\share\\x\\"), (Chain{L"\\\\srv\\share\\x"}));
   EXPECT_EQ(config::FolderChain(L"\\\\srv"), Chain{});
+}
+
+// One view per level, not one copy: 40,000 levels stay a few hundred kilobytes.
+TEST(ConfigPaths, FolderChainOfAVeryDeepPathStaysSmall) {
+  std::wstring path = L"D:";
+  for (int i = 0; i < 40000; ++i) path += L"\\a";
+  const auto chain = config::FolderChain(path);
+  ASSERT_EQ(chain.size(), 40000u);
+  EXPECT_EQ(chain.front(), L"D:\\a");
+  EXPECT_EQ(chain.back(), path);
+  EXPECT_EQ(chain.back().data(), path.data());
 }
 
 }  // namespace

@@ -57,3 +57,27 @@ TEST(SplitDownloadUrl, RefusesWhatCannotBeFetched) {
 }
 
 }  // namespace
+
+namespace {
+
+// The URL is split by a scan now: the library's regular expressions recursed per
+// character, and a long URL overflowed the stack (found by fuzzing). What the pattern
+// refused stays refused: a line break anywhere, nothing between "//" and the first "/".
+TEST(SplitDownloadUrl, LongUrlsAndLineBreaks) {
+  const std::wstring longPath = L"/" + std::wstring(200000, L'p');
+  auto parts = SplitDownloadUrl(L"https://cdn.example" + longPath);
+  ASSERT_TRUE(parts.has_value());
+  EXPECT_EQ(parts->host, L"cdn.example");
+  EXPECT_EQ(parts->path, longPath);
+  EXPECT_FALSE(SplitDownloadUrl(L"https://" + std::wstring(200000, L'h')).has_value());
+
+  for (const wchar_t* url : {L"https://cdn.example/a\nb", L"https://cdn\r.example/a", L"https://cdn.example/a\r"}) {
+    EXPECT_FALSE(SplitDownloadUrl(url).has_value());
+  }
+  parts = SplitDownloadUrl(L"http:////x");  // the host is "/", as the pattern read it
+  ASSERT_TRUE(parts.has_value());
+  EXPECT_EQ(parts->host, L"/");
+  EXPECT_EQ(parts->path, L"/x");
+}
+
+}  // namespace

@@ -50,3 +50,32 @@ TEST(MatchAll, EmptyMatchesDoNotLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+// The patterns run on a small matcher now: the library's regular expressions recursed
+// per character, and a long header line overflowed the stack (found by fuzzing).
+TEST(MatchAll, LongHeaderLinesAreCapturedWhole) {
+  const std::wstring value(200000, L'v');
+  EXPECT_EQ(Match(L"Set-Cookie:\\b*{.+?}\\n", (L"Set-Cookie: " + value + L"\r\nX: 1\r\n").c_str()), List{value});
+  std::wstring repeated;
+  for (int i = 0; i < 20000; ++i) repeated += L"Set-Cookie:";
+  EXPECT_EQ(Match(L"Set-Cookie:\\b*{.+?}\\n", repeated.c_str()), List{});  // no line break: no match
+  EXPECT_EQ(Match(L"Content-Length: {[0-9]+}", (L"Content-Length: " + std::wstring(100000, L'9')).c_str()),
+            List{std::wstring(100000, L'9')});
+}
+
+TEST(MatchAll, RepetitionPrefersAsWritten) {
+  EXPECT_EQ(Match(L"<{.+}>", L"<a><b>"), List{L"a><b"});       // as many as possible
+  EXPECT_EQ(Match(L"<{.+?}>", L"<a><b>"), (List{L"a", L"b"}));  // as few as possible
+  EXPECT_EQ(Match(L"a{b?}c", L"ac abc"), List{L"b"});
+  EXPECT_EQ(Match(L"{[^;]+}", L"x=1;y=2"), (List{L"x=1", L"y=2"}));
+  EXPECT_EQ(Match(L"K:{[A-Z]+}", L"k:abc"), List{L"abc"});      // classes ignore ASCII case too
+  EXPECT_EQ(Match(L"a\\.{b}", L"axb a.b"), List{L"b"});          // an escaped character stands for itself
+  List list;
+  for (const wchar_t* bad : {L"{a", L"a}", L"{a}{b}", L"*a", L"a(b)", L"[b-a]", L"a\\"}) {
+    EXPECT_FALSE(MatchAll(bad, L"ab", list)) << std::wstring(bad).size();
+  }
+}
+
+}  // namespace

@@ -5,18 +5,25 @@
 
 namespace {
 
+// A handle kind whose release is counted and, like a failing close, changes the last error.
 int g_releases = 0;
 HANDLE g_released = nullptr;
-BOOL WINAPI CountingRelease(HANDLE h) {
-  ++g_releases;
-  g_released = h;
-  return TRUE;
-}
+struct CountingTraits {
+  using Type = HANDLE;
+  static Type Empty() { return minilib::KernelHandleTraits::Empty(); }
+  static bool IsEmpty(Type h) { return minilib::KernelHandleTraits::IsEmpty(h); }
+  static void Release(Type h) {
+    ++g_releases;
+    g_released = h;
+    ::SetLastError(ERROR_INVALID_HANDLE);
+  }
+};
+using CountingHandle = minilib::UniqueResource<CountingTraits>;
 
 TEST(UniqueHandle, EmptyValuesAreNeverReleased) {
   g_releases = 0;
   for (HANDLE h : {static_cast<HANDLE>(nullptr), INVALID_HANDLE_VALUE}) {
-    minilib::UniqueHandle handle(h, CountingRelease);
+    CountingHandle handle(h);
     EXPECT_FALSE(handle.IsValid());
   }
   EXPECT_EQ(g_releases, 0);
@@ -26,7 +33,7 @@ TEST(UniqueHandle, ReleasesOnceAndLeavesInvalidValue) {
   g_releases = 0;
   HANDLE fake = reinterpret_cast<HANDLE>(0x40);
   {
-    minilib::UniqueHandle handle(fake, CountingRelease);
+    CountingHandle handle(fake);
     handle.Reset();
     EXPECT_EQ(handle.Get(), INVALID_HANDLE_VALUE);
     handle.Reset();
@@ -38,12 +45,28 @@ TEST(UniqueHandle, ReleasesOnceAndLeavesInvalidValue) {
 TEST(UniqueHandle, MoveTransfersOwnership) {
   g_releases = 0;
   {
-    minilib::UniqueHandle a(reinterpret_cast<HANDLE>(0x44), CountingRelease);
-    minilib::UniqueHandle b(std::move(a));
+    CountingHandle a(reinterpret_cast<HANDLE>(0x44));
+    CountingHandle b(std::move(a));
     EXPECT_FALSE(a.IsValid());
     EXPECT_TRUE(b.IsValid());
+    CountingHandle c;
+    c = std::move(b);
+    EXPECT_TRUE(c.IsValid());
   }
   EXPECT_EQ(g_releases, 1);
+}
+
+// A failed call, then its owner replaced or destroyed: the failure's error must survive.
+TEST(UniqueHandle, ReleasingKeepsTheThreadsLastError) {
+  CountingHandle replaced(reinterpret_cast<HANDLE>(0x48));
+  ::SetLastError(ERROR_FILE_NOT_FOUND);
+  replaced.Reset(nullptr);
+  EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  {
+    CountingHandle destroyed(reinterpret_cast<HANDLE>(0x4C));
+    ::SetLastError(ERROR_ACCESS_DENIED);
+  }
+  EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
 }
 
 TEST(UniqueHandle, ClosesARealEvent) {

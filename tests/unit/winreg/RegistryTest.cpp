@@ -10,6 +10,8 @@
 
 namespace {
 
+constexpr wchar_t kProductKey[] = L"Software\\Corvane\\Varnet";
+
 // Every test works below its own key in HKEY_CURRENT_USER and removes it afterwards.
 class Registry : public ::testing::Test {
  protected:
@@ -22,7 +24,7 @@ class Registry : public ::testing::Test {
     key_.Close();
     RegKeyHandle parent;
     if (parent.Open(HKEY_CURRENT_USER, L"Software\\MirelTests") == ERROR_SUCCESS) {
-      parent.RecurseDeleteKey(path_.substr(path_.rfind(L'\\') + 1).c_str());
+      (void)parent.RecurseDeleteKey(path_.substr(path_.rfind(L'\\') + 1).c_str());
     }
   }
   // Stores the bytes exactly as given: RegSetValueExW may add a missing terminator to
@@ -80,6 +82,28 @@ TEST_F(Registry, QueryStringChecksTypeSizeAndTerminator) {
   ULONG chars = 3;
   EXPECT_EQ(key_.QueryString(L"text", small, &chars), ERROR_MORE_DATA);
   EXPECT_EQ(key_.SetString(L"text", nullptr), ERROR_INVALID_DATA);
+}
+
+TEST_F(Registry, DwordValuesReadOnlyAsFourByteDwords) {
+  ASSERT_EQ(key_.SetDword(L"id", 200205661), ERROR_SUCCESS);
+  ASSERT_EQ(key_.SetString(L"text", L"12"), ERROR_SUCCESS);
+  const DWORD two = 2;
+  SetRaw(L"binary", REG_BINARY, &two, sizeof(two));
+  SetRaw(L"short", REG_DWORD, &two, 2);
+  struct Case {
+    const wchar_t* name;
+    LONG result;
+    DWORD value;
+  };
+  const Case cases[] = {
+      {L"id", ERROR_SUCCESS, 200205661},  {L"text", ERROR_INVALID_DATA, 0}, {L"binary", ERROR_INVALID_DATA, 0},
+      {L"short", ERROR_INVALID_DATA, 0}, {L"missing", ERROR_FILE_NOT_FOUND, 0},
+  };
+  for (const Case& c : cases) {
+    DWORD value = 0;
+    EXPECT_EQ(key_.QueryDword(c.name, &value), c.result) << c.name;
+    EXPECT_EQ(value, c.value) << c.name;
+  }
 }
 
 TEST_F(Registry, SetStringWritesTheTerminator) {
@@ -183,10 +207,10 @@ TEST(RegKeyTraits, PredefinedRootsAreNeverClosed) {
 
 // A volatile product key (or maker key) makes every non-volatile component key fail
 // with ERROR_CHILD_MUST_BE_VOLATILE; the repair removes the volatile level.
-TEST(RepairVolatileProductKey, RemovesAVolatileMakerKeyAndItsContent) {
+TEST(RepairVolatileKey, RemovesAVolatileMakerKeyAndItsContent) {
   RegKeyHandle software;
   ASSERT_EQ(software.Open(HKEY_LOCAL_MACHINE, L"Software"), ERROR_SUCCESS);
-  software.RecurseDeleteKey(L"Corvane");
+  (void)software.RecurseDeleteKey(L"Corvane");
   HKEY maker = nullptr;
   ASSERT_EQ(::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"Software\\Corvane", 0, nullptr, REG_OPTION_VOLATILE, kRegReadWrite,
                               nullptr, &maker, nullptr),
@@ -195,27 +219,27 @@ TEST(RepairVolatileProductKey, RemovesAVolatileMakerKeyAndItsContent) {
   makerOwner.Reset();
 
   RegKeyHandle product;
-  ASSERT_EQ(product.Create(HKEY_LOCAL_MACHINE, kProductKeyPath), ERROR_CHILD_MUST_BE_VOLATILE);
-  RepairVolatileProductKey();
+  ASSERT_EQ(product.Create(HKEY_LOCAL_MACHINE, kProductKey), ERROR_CHILD_MUST_BE_VOLATILE);
+  RepairVolatileKey(HKEY_LOCAL_MACHINE, kProductKey);
   DWORD disposition = 0;
-  ASSERT_EQ(product.Create(HKEY_LOCAL_MACHINE, kProductKeyPath, &disposition), ERROR_SUCCESS);
+  ASSERT_EQ(product.Create(HKEY_LOCAL_MACHINE, kProductKey, &disposition), ERROR_SUCCESS);
   EXPECT_EQ(disposition, static_cast<DWORD>(REG_CREATED_NEW_KEY));
   product.Close();
-  software.RecurseDeleteKey(L"Corvane");
+  (void)software.RecurseDeleteKey(L"Corvane");
 }
 
-TEST(RepairVolatileProductKey, DeletesAnOrdinaryExistingProductKeyWithEverything) {
+TEST(RepairVolatileKey, DeletesAnOrdinaryExistingProductKeyWithEverything) {
   RegKeyHandle product;
   ASSERT_EQ(product.Create(HKEY_LOCAL_MACHINE, L"Software\\Corvane\\Varnet\\Component\\7"), ERROR_SUCCESS);
   ASSERT_EQ(product.SetString(L"InstallPath", L"C:\\x\\"), ERROR_SUCCESS);
   product.Close();
-  RepairVolatileProductKey();
-  EXPECT_EQ(product.Open(HKEY_LOCAL_MACHINE, kProductKeyPath), ERROR_FILE_NOT_FOUND);
+  RepairVolatileKey(HKEY_LOCAL_MACHINE, kProductKey);
+  EXPECT_EQ(product.Open(HKEY_LOCAL_MACHINE, kProductKey), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(product.Open(HKEY_LOCAL_MACHINE, L"Software\\Corvane"), ERROR_SUCCESS);  // the maker key stays
   product.Close();
   RegKeyHandle software;
   ASSERT_EQ(software.Open(HKEY_LOCAL_MACHINE, L"Software"), ERROR_SUCCESS);
-  software.RecurseDeleteKey(L"Corvane");
+  (void)software.RecurseDeleteKey(L"Corvane");
 }
 
 }  // namespace

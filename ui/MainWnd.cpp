@@ -1,45 +1,23 @@
-// The main window's state outside the pipeline steps: construction, the UI task queue and
-// the progress samples.
+// The main window's state outside the pipeline steps: construction, the run's end and the
+// progress samples.
 #include <numeric>
 
 #include "component/InstalledState.h"
 #include "minilib/Log.h"
+#include "minilib/LogTags.h"
 #include "ui/MainWnd.h"
 
-CMainWnd::CMainWnd() : uiTaskEvent_(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
-  GetNeedInstallComponentLocalInfo();
-}
+CMainWnd::CMainWnd() { GetNeedInstallComponentLocalInfo(); }
 
 CMainWnd::~CMainWnd() = default;
 
 void CMainWnd::OnInstallComplete() {
-  PostToUi([] { MLOG_INFO("MainWnd") << "install complete."; });
+  uiTasks_.PostToUi([] { MLOG_INFO(kTagMainWnd) << "install complete."; });
 }
 
 void CMainWnd::OnInstallFailed() {
   const int32_t code = ErrorCode();
-  PostToUi([code] { MLOG_ERROR("MainWnd") << "install failed. error code: " << code; });
-}
-
-void CMainWnd::PostToUi(std::function<void()> task) {
-  {
-    std::lock_guard<std::mutex> lock(taskLock_);
-    uiTasks_.push_back(std::move(task));
-  }
-  SetEvent(uiTaskEvent_.Get());
-}
-
-void CMainWnd::RunUiTasks() {
-  for (;;) {
-    std::function<void()> task;
-    {
-      std::lock_guard<std::mutex> lock(taskLock_);
-      if (uiTasks_.empty()) return;
-      task = std::move(uiTasks_.front());
-      uiTasks_.pop_front();
-    }
-    task();
-  }
+  uiTasks_.PostToUi([code] { MLOG_ERROR(kTagMainWnd) << "install failed. error code: " << code; });
 }
 
 void CMainWnd::OnDownloadProgress(uint32_t /*percent*/, uint32_t speedKBps) {

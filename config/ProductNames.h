@@ -1,0 +1,41 @@
+// The product's own names, each in one place: its registry keys and values, its folders
+// and the files it looks for. Every area that needs one includes this header; the
+// registry layer and the HTTP clients know none of them.
+#pragma once
+
+namespace config {
+
+// The product key, under HKEY_LOCAL_MACHINE (machine-wide) and HKEY_CURRENT_USER (per user).
+inline constexpr wchar_t kProductKey[] = L"Software\\Corvane\\Varnet";
+
+// Registry keys of the components, under HKEY_LOCAL_MACHINE.
+inline constexpr wchar_t kShopletKey[] = L"Software\\Corvane\\Varnet\\Shoplet";
+inline constexpr wchar_t kUIKey[] = L"Software\\Corvane\\Varnet\\UI";
+inline constexpr wchar_t kVDIKey[] = L"Software\\Corvane\\Varnet\\VDI_0";
+inline constexpr wchar_t kVDI71Key[] = L"Software\\Corvane\\Varnet\\VDI_100";
+inline constexpr wchar_t kRootfsKey[] = L"Software\\Corvane\\Varnet\\Quen_Rootfs";
+inline constexpr wchar_t kMarrowKey[] = L"Software\\AndroidMarrow";
+
+// Values of the product key.
+inline constexpr wchar_t kSupplyIdValue[] = L"SupplyId";          // HKLM, REG_DWORD
+inline constexpr wchar_t kDalvoVersionValue[] = L"DalvoVersion";  // HKLM, REG_DWORD
+inline constexpr wchar_t kTempPathValue[] = L"TempPath";          // HKCU, REG_SZ
+inline constexpr wchar_t kUserLanguageValue[] = L"UserLanguage";  // HKCU, REG_SZ
+// Values of a component's key.
+inline constexpr wchar_t kInstallPathValue[] = L"InstallPath";
+inline constexpr wchar_t kVersionValue[] = L"Version";
+
+// Folders on the default drive (each ends with a backslash).
+inline constexpr wchar_t kDownloadFolder[] = L"Temp\\FelwickDownload\\Component\\";
+inline constexpr wchar_t kInstallFolder[] = L"Program Files\\FelwickAssistant\\";
+// The component list's copy, under the system temp folder.
+inline constexpr wchar_t kListFolder[] = L"MirelDownload\\";
+
+// What a package unpacks into its download folder, and the installer in it.
+inline constexpr wchar_t kSetupFolder[] = L"Setup\\";
+inline constexpr wchar_t kInstallerFile[] = L"Zedud.exe";
+
+// The partner edition's package name (compared without regard to ASCII case).
+inline constexpr char kPartnerPackage[] = "com.dalvo.arenafield";
+
+}  // namespace config

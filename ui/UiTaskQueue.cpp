@@ -1,0 +1,59 @@
+#include "ui/UiTaskQueue.h"
+
+#include "minilib/Log.h"
+#include "minilib/LogTags.h"
+
+UiTaskQueue::UiTaskQueue() : wakeEvent_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+  if (!wakeEvent_) {
+    MLOG_ERROR(kTagMainWnd) << "create the UI task event failed. error code: "
+                            << static_cast<unsigned>(::GetLastError());
+  }
+}
+
+void UiTaskQueue::PostToUi(std::function<void()> task) {
+  bool wasEmpty;
+  HWND window;
+  {
+    std::lock_guard<std::mutex> lock(taskLock_);
+    wasEmpty = tasks_.empty();
+    tasks_.push_back(std::move(task));
+    window = window_;
+  }
+  // A non-empty queue already has its wake-up on the way; RunUiTasks empties it whole.
+  if (wasEmpty) Wake(window);
+}
+
+void UiTaskQueue::RunUiTasks() {
+  for (;;) {
+    std::function<void()> task;
+    {
+      std::lock_guard<std::mutex> lock(taskLock_);
+      if (tasks_.empty()) return;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+  }
+}
+
+void UiTaskQueue::AttachWindow(HWND window) {
+  bool pending;
+  {
+    std::lock_guard<std::mutex> lock(taskLock_);
+    window_ = window;
+    pending = !tasks_.empty();
+  }
+  if (pending) Wake(window);
+}
+
+void UiTaskQueue::Wake(HWND window) {
+  if (window != nullptr) {
+    if (::PostMessageW(window, UiTaskMessage, 0, 0)) return;
+    // The window is gone or its queue is full: the event still reaches a waiting thread.
+    MLOG_WARN(kTagMainWnd) << "post the UI task message failed. error code: "
+                           << static_cast<unsigned>(::GetLastError());
+  }
+  if (!::SetEvent(wakeEvent_.Get())) {
+    MLOG_ERROR(kTagMainWnd) << "set the UI task event failed. error code: " << static_cast<unsigned>(::GetLastError());
+  }
+}
