@@ -1,6 +1,7 @@
 // Process entry: one pass from the start line to the end line.
 #include <windows.h>
 
+#include "app/DllSearch.h"
 #include "app/SilentInstall.h"
 #include "config/GlobalConfig.h"
 #include "minilib/HeapTuning.h"
@@ -10,8 +11,13 @@
 
 int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR /*lpCmdLine*/,
                     int /*nCmdShow*/) {
+  // Before any DLL that is not a KnownDLL is loaded (they are all delay-loaded).
+  const DWORD dllSearchError = RestrictDllSearchToSystemFolder();
   minilib::EnableLowFragmentationHeaps();
   MLOG_INFO("Main") << "MirelDownload Start.";
+  if (dllSearchError != ERROR_SUCCESS) {
+    MLOG_WARN("Main") << "SetDefaultDllDirectories failed. error code: " << dllSearchError;
+  }
 
   // Reads the channel blocks and settles folders, supply id and language (registry).
   GlobalConfig::Instance();
