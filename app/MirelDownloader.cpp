@@ -25,9 +25,12 @@ int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR
   // Owns the single-instance mutex for the whole run; released last.
   minilib::UniqueHandle instanceMutex;
 
+  // Interactive runs end with 0 whatever happened (the user saw the outcome); a silent
+  // run hands its install error code to whatever started it.
+  int exitCode = 0;
   if (GlobalConfig::Instance().silentMode == 1) {
     // Until the silent window exists: one install run on the pool, without a window.
-    RunSilentInstall();
+    exitCode = RunSilentInstall();
   } else {
     // This build has no installer window yet: the window steps are skipped.
     MLOG_INFO("Main") << "No installer window in this build: window steps skipped.";
@@ -36,5 +39,5 @@ int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR
   MLOG_INFO("Main") << "MirelDownload End.";
   minilib::WorkerPool::Instance().Stop();
   instanceMutex.Reset();
-  return 0;
+  return exitCode;
 }

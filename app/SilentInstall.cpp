@@ -26,12 +26,12 @@ class CSilentInstallRun : public CMainWnd {
 
 }  // namespace
 
-void RunSilentInstall() {
+int32_t RunSilentInstall() {
   CSilentInstallRun run;
   if (run.AreAllComponentsInstalled()) {
     run.SetStage(StageDone);
     MLOG_INFO("MainWnd") << "all needed component installed.";
-    return;
+    return kInstallOk;
   }
   minilib::WorkerPool::Instance().Post(minilib::Callback<void()>([&run] { run.DoInstallComponent(); }));
   const HANDLE waits[] = {run.Finished(), run.UiTaskEvent()};
@@ -49,4 +49,5 @@ void RunSilentInstall() {
     MLOG_ERROR("Main") << "install run ended. stage: " << static_cast<int>(run.Stage()) << " error code: " << code
                        << " text id: " << InstallErrorTextId(code);
   }
+  return code;
 }

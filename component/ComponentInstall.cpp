@@ -9,27 +9,12 @@
 #include "minilib/Log.h"
 #include "ui/MainWnd.h"
 #include "utils/DirectoryTree.h"
-#include "utils/LaunchProgram.h"
+#include "utils/RunProgram.h"
 #include "winreg/RegKeyHandle.h"
 
 namespace {
 
 const wchar_t kProductKey[] = L"Software\\Corvane\\Varnet";
-
-// Makes a folder the current directory for one component and puts the old one back.
-class CurrentDirectoryScope {
- public:
-  explicit CurrentDirectoryScope(const std::wstring& folder) {
-    GetCurrentDirectoryW(MAX_PATH, saved_);
-    SetCurrentDirectoryW(folder.c_str());
-  }
-  ~CurrentDirectoryScope() { SetCurrentDirectoryW(saved_); }
-  CurrentDirectoryScope(const CurrentDirectoryScope&) = delete;
-  CurrentDirectoryScope& operator=(const CurrentDirectoryScope&) = delete;
-
- private:
-  wchar_t saved_[MAX_PATH] = {};
-};
 
 void LogCreateFailed(const std::wstring& keyPath, LONG error) {
   MLOG_ERROR("Component") << "create " << keyPath << " reg path failed. error code: " << static_cast<unsigned>(error);
@@ -73,7 +58,6 @@ bool CMainWnd::InstallComponent() {
     components_[item.id].path = installFolder;
 
     utils::CreateDirectoryTree(installFolder);  // throws: an unexpected failure of the run
-    CurrentDirectoryScope currentDirectory(item.localDir);
 
     const std::wstring setupFolder = SetupFolderFor(item.localDir);
     if (PathFileExistsW(setupFolder.c_str())) {
@@ -87,7 +71,9 @@ bool CMainWnd::InstallComponent() {
     }
 
     uint32_t exitCode = 0;
-    const bool packageStarted = utils::LaunchProgram(item.localFile, L"", true, &exitCode);
+    // Both run in the component's download folder, given to them alone: the process's own
+    // current folder never becomes a folder its user can write.
+    const bool packageStarted = utils::RunProgramAndWait(item.localFile, L"", true, item.localDir, &exitCode);
     exitCode = NormalizePackageExitCode(exitCode);
     MLOG_INFO("Component") << "install component " << item.name << " Result[" << exitCode << "]";
     if (!packageStarted || exitCode != 0) {
@@ -103,7 +89,7 @@ bool CMainWnd::InstallComponent() {
     }
 
     exitCode = 0;
-    const bool installerStarted = utils::LaunchProgram(installer, arguments, true, &exitCode);
+    const bool installerStarted = utils::RunProgramAndWait(installer, arguments, true, item.localDir, &exitCode);
     MLOG_INFO("Component") << "install component " << item.name << " installer [Zedud] Result[" << exitCode << "]";
     if (!installerStarted || exitCode != 0) {
       SetErrorCode(kInstallErrorInstallerExit);

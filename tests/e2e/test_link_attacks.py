@@ -32,7 +32,7 @@ def test_a_link_in_the_setup_folder_is_unlinked_not_emptied(installer, site, whe
     if link.is_symlink():
         # Wine cannot remove a symbolic link to a folder through Win32 (Windows removes a
         # junction with RemoveDirectoryW): the step must then fail, not unpack through it.
-        assert run.ended == (11, 19, "error_file_readwrite")
+        assert run.ended == (11, 19, "error_file_readwrite") and run.exit_code == 19
         assert run.has("Setup\\ failed. error code: ", "Component", "Warn")
     else:
         assert run.ended == (10, 0, "success")
