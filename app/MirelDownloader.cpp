@@ -1,6 +1,7 @@
 // Process entry: one pass from the start line to the end line.
 #include <windows.h>
 
+#include "app/DllSearch.h"
 #include "app/SilentInstall.h"
 #include "config/GlobalConfig.h"
 #include "minilib/HeapTuning.h"
@@ -10,15 +11,23 @@
 
 int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR /*lpCmdLine*/,
                     int /*nCmdShow*/) {
+  // Before any DLL that is not a KnownDLL is loaded (they are all delay-loaded).
+  const DWORD dllSearchError = RestrictDllSearchToSystemFolder();
   minilib::EnableLowFragmentationHeaps();
   MLOG_INFO(kTagMain) << "MirelDownload Start.";
+  if (dllSearchError != ERROR_SUCCESS) {
+    MLOG_WARN(kTagMain) << "SetDefaultDllDirectories failed. error code: " << dllSearchError;
+  }
 
   // Reads the channel blocks and settles folders, supply id and language (registry).
   GlobalConfig::Instance();
 
+  // Interactive runs end with 0 whatever happened (the user saw the outcome); a silent
+  // run hands its install error code to whatever started it.
+  int exitCode = 0;
   if (GlobalConfig::Instance().channel().silentMode == 1) {
     // Until the silent window exists: one install run on the pool, without a window.
-    RunSilentInstall();
+    exitCode = RunSilentInstall();
   } else {
     // This build has no installer window yet: the window steps are skipped.
     MLOG_INFO(kTagMain) << "No installer window in this build: window steps skipped.";
@@ -26,5 +35,5 @@ int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR
 
   MLOG_INFO(kTagMain) << "MirelDownload End.";
   minilib::WorkerPool::Instance().Stop();
-  return 0;
+  return exitCode;
 }

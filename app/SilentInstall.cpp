@@ -27,12 +27,12 @@ class CSilentInstallRun : public CMainWnd {
 
 }  // namespace
 
-void RunSilentInstall() {
+int32_t RunSilentInstall() {
   CSilentInstallRun run;
   if (run.AreAllComponentsInstalled()) {
     run.SetStage(StageDone);
     MLOG_INFO(kTagMainWnd) << "all needed component installed.";
-    return;
+    return kInstallOk;
   }
   minilib::WorkerPool::Instance().Post(minilib::Callback<void()>([&run] { run.DoInstallComponent(); }));
   const HANDLE waits[] = {run.Finished(), run.UiTasks().WakeEvent()};
@@ -50,4 +50,5 @@ void RunSilentInstall() {
     MLOG_ERROR(kTagMain) << "install run ended. stage: " << static_cast<int>(run.Stage()) << " error code: " << code
                        << " text id: " << InstallErrorTextId(code);
   }
+  return code;
 }

@@ -11,27 +11,12 @@
 #include "minilib/LogTags.h"
 #include "ui/MainWnd.h"
 #include "utils/DirectoryTree.h"
-#include "utils/LaunchProgram.h"
+#include "utils/RunProgram.h"
 #include "winreg/RegKeyHandle.h"
 
 namespace {
 
 using config::kProductKey;
-
-// Makes a folder the current directory for one component and puts the old one back.
-class CurrentDirectoryScope {
- public:
-  explicit CurrentDirectoryScope(const std::wstring& folder) {
-    GetCurrentDirectoryW(MAX_PATH, saved_);
-    SetCurrentDirectoryW(folder.c_str());
-  }
-  ~CurrentDirectoryScope() { SetCurrentDirectoryW(saved_); }
-  CurrentDirectoryScope(const CurrentDirectoryScope&) = delete;
-  CurrentDirectoryScope& operator=(const CurrentDirectoryScope&) = delete;
-
- private:
-  wchar_t saved_[MAX_PATH] = {};
-};
 
 void LogCreateFailed(const std::wstring& keyPath, LONG error) {
   MLOG_ERROR(kTagComponent) << "create " << keyPath << " reg path failed. error code: " << static_cast<unsigned>(error);
@@ -83,7 +68,6 @@ bool CMainWnd::InstallComponent() {
     components_[item.id].path = installFolder;
 
     utils::CreateDirectoryTree(installFolder);  // throws: an unexpected failure of the run
-    CurrentDirectoryScope currentDirectory(item.localDir);
 
     const std::wstring setupFolder = SetupFolderFor(item.localDir);
     if (PathFileExistsW(setupFolder.c_str())) {
@@ -97,7 +81,9 @@ bool CMainWnd::InstallComponent() {
     }
 
     uint32_t exitCode = 0;
-    const bool packageStarted = utils::LaunchProgram(item.localFile, L"", true, &exitCode);
+    // Both run in the component's download folder, given to them alone: the process's own
+    // current folder never becomes a folder its user can write.
+    const bool packageStarted = utils::RunProgramAndWait(item.localFile, L"", true, item.localDir, &exitCode);
     exitCode = NormalizePackageExitCode(exitCode);
     MLOG_INFO(kTagComponent) << "install component " << item.name << " Result[" << exitCode << "]";
     if (!packageStarted || exitCode != 0) {
@@ -113,7 +99,7 @@ bool CMainWnd::InstallComponent() {
     }
 
     exitCode = 0;
-    const bool installerStarted = utils::LaunchProgram(installer, arguments, true, &exitCode);
+    const bool installerStarted = utils::RunProgramAndWait(installer, arguments, true, item.localDir, &exitCode);
     MLOG_INFO(kTagComponent) << "install component " << item.name << " installer [Zedud] Result[" << exitCode << "]";
     if (!installerStarted || exitCode != 0) {
       SetErrorCode(kInstallErrorInstallerExit);

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <winioctl.h>
 
+#include <string>
+
 #include "config/DriveChoice.h"
 #include "minilib/UniqueHandle.h"
 
@@ -27,11 +29,28 @@ bool IsDriveOnUsbBus(wchar_t letter) {
   return descriptor->BusType == BusTypeUsb;
 }
 
+namespace {
+
+// A file that did not exist before, deleted when closed: "test.tmp", or when a file of
+// that name is already there (somebody's own), the first free "test-<pid>-<n>.tmp".
+minilib::UniqueHandle CreateFreshTestFile(wchar_t letter) {
+  const std::wstring root = DriveRoot(letter);
+  const DWORD pid = ::GetCurrentProcessId();
+  for (int attempt = 0; attempt < 16; ++attempt) {
+    const std::wstring name = attempt == 0 ? root + L"test.tmp"
+                                           : root + L"test-" + std::to_wstring(pid) + L"-" +
+                                                 std::to_wstring(attempt) + L".tmp";
+    minilib::UniqueHandle file(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (file || ::GetLastError() != ERROR_FILE_EXISTS) return file;
+  }
+  return minilib::UniqueHandle();
+}
+
+}  // namespace
+
 bool IsDriveWritable(wchar_t letter) {
-  wchar_t name[] = L"X:\\test.tmp";
-  name[0] = letter;
-  minilib::UniqueHandle file(::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  minilib::UniqueHandle file = CreateFreshTestFile(letter);
   if (!file) return false;
   DWORD written = ::GetTickCount();
   DWORD count = 0;

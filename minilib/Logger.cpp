@@ -136,9 +136,19 @@ Logger& Logger::Instance() {
 }
 
 std::wstring Logger::MakeRunLogPath() {
-  wchar_t temp[MAX_PATH + 1] = {};
-  DWORD n = ::GetTempPathW(MAX_PATH + 1, temp);
-  std::wstring folder = LogFolder(std::wstring_view(temp, n));
+  // The answer is the length needed when the buffer is too small: ask again with that.
+  std::wstring temp(MAX_PATH + 1, L'\0');
+  for (;;) {
+    const DWORD n = ::GetTempPathW(static_cast<DWORD>(temp.size()), temp.data());
+    if (n < temp.size()) {
+      temp.resize(n);
+      break;
+    }
+    temp.resize(n + 1);
+  }
+  // No temp folder: no log, rather than one in whatever the current folder is.
+  if (temp.empty()) return std::wstring();
+  std::wstring folder = LogFolder(temp);
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!::GetFileAttributesExW(folder.c_str(), GetFileExInfoStandard, &data)) {
     ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);

@@ -44,7 +44,7 @@ class Logger {
   const std::wstring& Path() const;
 
   // Builds the per-run path from the temp folder, the module file name and the time now,
-  // creating the folder when it is missing.
+  // creating the folder when it is missing; empty (no log) when there is no temp folder.
   static std::wstring MakeRunLogPath();
 
  private:

@@ -16,8 +16,10 @@ void CreateDirectoryTree(const std::wstring& path);
 
 // Removes every file below the folder (at once, or scheduled for the next reboot), then the
 // folders themselves. true when every file went; the paths of files that stayed are added
-// to failedFiles. false, touching nothing, when the folder cannot be enumerated. Linked
-// folders (junctions, symbolic links) are unlinked, never entered.
+// to failedFiles. false, touching nothing, when the folder cannot be opened. Linked
+// folders (junctions, symbolic links), the given folder itself included, are unlinked,
+// never entered; each folder is held open while it is emptied, so that it cannot be
+// swapped for a link meanwhile.
 bool RemoveDirectoryTree(const std::wstring& folder, std::vector<std::wstring>& failedFiles,
                          bool delayUntilReboot);
 

@@ -26,11 +26,19 @@ bool LaunchProgram(const std::wstring& file, const std::wstring& parameters, boo
     return false;
   }
   minilib::UniqueHandle process(info.hProcess);
-  if (process && exitCode != nullptr) {
-    WaitForSingleObject(process.Get(), INFINITE);
-    DWORD code = 0;
-    if (GetExitCodeProcess(process.Get(), &code)) *exitCode = code;
+  if (exitCode == nullptr) return true;
+  // A caller that waits for an exit code must not read "no process" as success.
+  if (!process) {
+    MLOG_ERROR(kTagUtils) << "start " << file << " gave no process to wait for.";
+    return false;
   }
+  DWORD code = 0;
+  if (WaitForSingleObject(process.Get(), INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(process.Get(), &code)) {
+    MLOG_ERROR(kTagUtils) << "exit code of " << file << " unknown. error code: "
+                        << static_cast<unsigned>(GetLastError());
+    return false;
+  }
+  *exitCode = code;
   return true;
 }
 

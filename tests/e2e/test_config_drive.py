@@ -13,7 +13,7 @@ def paths(lines):
 
 
 def no_test_file(*folders):
-    return all(not (f / "test.tmp").exists() for f in folders)
+    return all(not any(f.glob("test*.tmp")) for f in folders)
 
 
 def test_highest_writable_fixed_drive_wins(wine_prefix, program, tmp_path):
@@ -62,3 +62,12 @@ def test_no_qualifying_drive_gives_a(wine_prefix, program):
     assert len(errors) == 1
     assert errors[0].startswith("create folder A:\\Temp\\FelwickDownload\\Component\\ failed. error code: ")
     assert no_test_file(wine_prefix.drive_c)
+
+
+def test_a_users_own_test_file_at_a_drive_root_is_left_alone(wine_prefix, program):
+    own = wine_prefix.drive_c / "test.tmp"
+    own.write_text("somebody's notes")
+    lines = run_config(wine_prefix, program)
+    assert paths(lines)[1] == "current install path: C:\\Program Files\\FelwickAssistant\\"
+    assert own.read_text() == "somebody's notes"
+    assert [p.name for p in wine_prefix.drive_c.glob("test*.tmp")] == ["test.tmp"]

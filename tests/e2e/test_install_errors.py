@@ -13,7 +13,8 @@ FAULT_PORT = 28501  # this file's scripted server
 
 
 def failed(run, code, text_id):
-    assert not run.timed_out and run.exit_code == 0
+    # A silent run's exit code is its install error code.
+    assert not run.timed_out and run.exit_code == code
     assert run.ended == (11, code, text_id)
 
 

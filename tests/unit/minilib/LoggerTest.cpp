@@ -165,3 +165,23 @@ TEST(LogRecord, ProcessLogClampsLevelsAndCutsModuleTag) {
 }
 
 }  // namespace
+
+namespace {
+
+// %TMP% longer than MAX_PATH: the path is built from all of it (Windows) or there is none
+// (Wine refuses such a temp folder), never from a cut buffer or the current folder.
+TEST(Logger, RunLogPathTakesATempFolderLongerThanMaxPath) {
+  wchar_t saved[32768] = {};
+  const DWORD savedLength = GetEnvironmentVariableW(L"TMP", saved, 32768);
+  const std::wstring longTemp = L"C:\\" + std::wstring(300, L'x') + L"\\";
+  ASSERT_TRUE(SetEnvironmentVariableW(L"TMP", longTemp.c_str()));
+  const std::wstring path = minilib::Logger::MakeRunLogPath();
+  SetEnvironmentVariableW(L"TMP", savedLength ? saved : nullptr);
+  if (!path.empty()) {
+    EXPECT_EQ(path.substr(0, longTemp.size() + 16), longTemp + L"GameDownloadLog\\");
+    EXPECT_NE(path.find(L".log"), std::wstring::npos);
+  }
+  EXPECT_EQ(GetFileAttributesW(L"GameDownloadLog"), INVALID_FILE_ATTRIBUTES);
+}
+
+}  // namespace

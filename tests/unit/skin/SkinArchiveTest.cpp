@@ -13,7 +13,7 @@
 #include "PngSize.h"
 #include "SkinFiles.h"
 #include "ZipReader.h"
-#include "minilib/UniqueResource.h"
+#include "minilib/UniqueHandle.h"
 
 namespace skintest {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "minilib/UniqueResource.h"
+#include "minilib/UniqueHandle.h"
 
 namespace skintest {
 namespace {

@@ -1,0 +1,30 @@
+"""The program runs elevated from a folder its user can write: a DLL dropped beside it
+must not load, while the program still uses the system's own copy."""
+import shutil
+
+from install_fixtures import installer, list_server_pair, site  # noqa: F401  (fixtures)
+from install_site import list_xml
+from servers import test_certs  # noqa: F401  (fixture)
+
+# Wine prefers its built-in DLLs, but Windows looks beside the exe first for a DLL that is
+# not a KnownDLL. Preferring a native WinHTTP makes Wine search as Windows does.
+NATIVE_WINHTTP_FIRST = {"WINEDLLOVERRIDES": "winemenubuilder.exe=d;mshtml=d;mscoree=d;winhttp=n,b"}
+
+
+def test_a_winhttp_dll_beside_the_program_is_not_loaded(installer, site, bin_dir):
+    prefix = installer.prefix
+    marker = prefix.drive_c / "planted-dll-loaded.txt"
+    shutil.copyfile(bin_dir / "planted-winhttp.dll", prefix.downloads / "winhttp.dll")
+
+    # The set-up can see a planted load: a program that searches beside itself loads it.
+    probe = prefix.install_exe(bin_dir / "http-probe.exe")
+    prefix.run(probe, prefix.win_path(prefix.temp_dir / "probe.jsonl"), "get", "https://localhost:28443/",
+               "utf-8", env=NATIVE_WINHTTP_FIRST)
+    assert marker.exists()
+    marker.unlink()
+
+    site.publish(list_xml([site.component(7)]))
+    run = installer.run(env=NATIVE_WINHTTP_FIRST)
+    assert not marker.exists()
+    assert run.exit_code == 0 and run.ended == (10, 0, "success"), run.raw.decode(errors="replace")
+    assert not run.has("SetDefaultDllDirectories failed")

@@ -1,0 +1,38 @@
+"""Links planted by another user where the elevated run removes or writes: the run
+unlinks them, or fails the step when it cannot, and never reaches the folder they point
+to."""
+import os
+
+import pytest
+
+from install_fixtures import installer, list_server_pair, site  # noqa: F401  (fixtures)
+from install_site import list_xml
+from servers import test_certs  # noqa: F401  (fixture)
+
+
+def victim_folder(prefix):
+    victim = prefix.drive_c / "victim"
+    (victim / "inner").mkdir(parents=True)
+    (victim / "precious.txt").write_text("keep")
+    (victim / "inner" / "deeper.txt").write_text("keep")
+    return victim
+
+
+@pytest.mark.parametrize("where", ["Setup", "Setup/old"])
+def test_a_link_in_the_setup_folder_is_unlinked_not_emptied(installer, site, where):
+    entry = site.component(7)
+    victim = victim_folder(installer.prefix)
+    link = installer.download_dir(entry) / where
+    link.parent.mkdir(parents=True, exist_ok=True)
+    os.symlink(victim, link)
+    site.publish(list_xml([entry]))
+    run = installer.run()
+    assert sorted(p.name for p in victim.rglob("*")) == ["deeper.txt", "inner", "precious.txt"]
+    assert (victim / "precious.txt").read_text() == "keep"
+    if link.is_symlink():
+        # Wine cannot remove a symbolic link to a folder through Win32 (Windows removes a
+        # junction with RemoveDirectoryW): the step must then fail, not unpack through it.
+        assert run.ended == (11, 19, "error_file_readwrite") and run.exit_code == 19
+        assert run.has("Setup\\ failed. error code: ", "Component", "Warn")
+    else:
+        assert run.ended == (10, 0, "success")
