@@ -1,20 +1,15 @@
 """The file-download client (DownloadFile) under Wine against loopback servers."""
 import hashlib
-import os
 import socket
 
 import pytest
 
-from http_probe import probe, http_prefix, web  # noqa: F401  (fixtures)
-from servers import FaultServer, free_port, respond, test_certs  # noqa: F401
+from http_probe import fault, probe, http_prefix, web  # noqa: F401  (fixtures)
+from servers import refused_port, respond, test_certs  # noqa: F401
 
 
 def payload(size):
     return bytes((i * 31 + 7) % 256 for i in range(size))
-
-
-def fault(handler, **kw):
-    return FaultServer(handler, max_seconds=60, **kw)
 
 
 @pytest.fixture
@@ -54,7 +49,7 @@ def test_query_string_is_requested_and_the_user_agent_sent(probe, target):
     def serve(req, conn):
         agents.append(req.header("User-Agent"))
         respond(conn, 200, b"abc")
-    with fault(serve) as server:
+    with fault(serve, runs=2) as server:
         probe.download(server.url("/pkg/a.exe?x=1&y=2"), target)
         probe.download(server.url("/pkg/b.exe"), target, "--agent", "Other/2.0")
     assert [(r.method, r.target) for r in server.requests] == [
@@ -73,7 +68,7 @@ def test_https_certificate_errors_fail_the_get(probe, web, target):
 
 def test_unusable_urls_fail_with_type_4(probe, web, target):
     for url in (web.url("/pkg/1.bin").replace("https", "HTTPS"), f"https://localhost:{web.ports['https']}",
-                f"http://localhost:99999/x", "file://localhost/x"):
+                "http://localhost:99999/x", "file://localhost/x"):
         result, _ = probe.download(url, target)
         assert (result["ok"], result["errorType"]) == (False, 4), url
     assert not target.exists()
@@ -93,7 +88,8 @@ def test_body_longer_than_the_announced_length_stops_after_the_chunk_that_passes
             conn.send(b"HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\n")
         else:
             conn.send(b"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + payload(300_000))
-    with fault(serve) as server:
+    # The client hangs up after its first chunk: the rest may meet a closed socket.
+    with fault(serve, expect_errors=(ConnectionError,)) as server:
         result, progress = probe.download(server.url("/long"), target)
     size = target.stat().st_size
     assert result["ok"]
@@ -169,7 +165,8 @@ def test_failed_get_leaves_an_existing_file_untouched(probe, target):
     assert (result["ok"], result["errorType"]) == (False, 9)
     assert target.read_bytes() == b"old package"
 
-    result, _ = probe.download(f"http://localhost:{free_port()}/pkg", target)
+    with refused_port() as port:
+        result, _ = probe.download(f"http://localhost:{port}/pkg", target)
     assert (result["ok"], result["errorType"], result["systemError"]) == (False, 8, 12029)
     assert target.read_bytes() == b"old package"
 
