@@ -4,6 +4,7 @@ import socket
 
 import pytest
 
+import mirel_log
 from http_probe import fault, probe, http_prefix, web  # noqa: F401  (fixtures)
 from servers import refused_port, respond, test_certs  # noqa: F401
 
@@ -34,7 +35,10 @@ def test_files_of_many_sizes_arrive_whole_with_progress(probe, web, target, kind
         assert hashlib.md5(target.read_bytes()).hexdigest() == hashlib.md5(data).hexdigest()
         percents = [p for p, _ in progress]
         assert percents == sorted(percents) and percents[-1] == 100, size
-        assert all(speed >= 0 for _, speed in progress)
+        # KB/s averaged over whole seconds, at least one: never more than the KiB so far,
+        # and more than 0 once a KiB has arrived (a unit slip shows in one or the other).
+        last_speed = progress[-1][1]
+        assert (last_speed >= 1) == (size >= 1024) and last_speed <= size // 1024, (size, last_speed)
 
 
 def test_empty_file_is_created_without_progress(probe, web, target):
@@ -74,11 +78,57 @@ def test_unusable_urls_fail_with_type_4(probe, web, target):
     assert not target.exists()
 
 
-def test_error_page_is_saved_like_a_file(probe, web, target):
+# ---- the answer's status -----------------------------------------------------------------
+def probe_log(prefix):
+    """The lines http-probe.exe logged in this test (it makes no file for no line)."""
+    if not mirel_log.log_files(prefix.log_dir):
+        return []
+    lines, _ = mirel_log.read_single_log(prefix.log_dir)
+    return lines
+
+
+STATUS_CASES = [
+    # (status of the GET, (ok, errorType, systemError), the target afterwards)
+    (203, (True, 0, 0), b"page"),
+    (204, (True, 0, 0), b""),
+    (302, (True, 0, 0), b"page"),  # WinHTTP follows it to the file
+    (403, (False, 9, 403), b"old package"),
+    (404, (False, 9, 404), b"old package"),
+    (500, (False, 9, 500), b"old package"),
+    (503, (False, 9, 503), b"old package"),
+]
+
+
+@pytest.mark.parametrize("status,result_fields,content", STATUS_CASES)
+def test_only_a_success_status_is_written_to_the_target(probe, http_prefix, target, status, result_fields,
+                                                        content):
+    target.write_bytes(b"old package")
+
+    def serve(req, conn):
+        if status == 302 and req.target == "/pkg/a.exe":
+            respond(conn, 302, b"", [("Location", server.url("/moved/a.exe"))])
+        elif status in (302, 203):
+            respond(conn, 200 if status == 302 else 203, b"page")
+        else:
+            respond(conn, status, b"" if status == 204 else b"<html><body>error page</body></html>")
+    server = fault(serve)
+    with server:
+        url = server.url("/pkg/a.exe")
+        result, progress = probe.download(url, target)
+    assert (result["ok"], result["errorType"], result["systemError"]) == result_fields
+    assert target.read_bytes() == content
+    warnings = mirel_log.messages(probe_log(http_prefix), "Download", "Warn")
+    if result["ok"]:
+        assert warnings == []
+    else:
+        assert progress == []
+        assert warnings == [f"download failed. http code: {status} url: {url}"]
+
+
+def test_missing_file_on_nginx_fails_with_9_and_creates_no_file(probe, web, target):
     result, progress = probe.download(web.url("/pkg/missing.bin"), target)
-    assert result["ok"]
-    assert b"404 Not Found" in target.read_bytes()
-    assert progress[-1][0] == 100
+    assert (result["ok"], result["errorType"], result["systemError"]) == (False, 9, 404)
+    assert not target.exists() and progress == []
 
 
 # ---- lengths -------------------------------------------------------------------------
