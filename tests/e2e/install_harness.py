@@ -12,6 +12,9 @@ import mirel_log
 import servers
 from install_site import InstallSite
 
+# One install run: a Wine start, the list, the downloads and the fixture installers.
+RUN_TIMEOUT = 240
+
 # Folders the configuration settles on in a test prefix (only drive C:).
 TEMP_PATH = "C:\\Temp\\FelwickDownload\\Component\\"
 INSTALL_PATH = "C:\\Program Files\\FelwickAssistant\\"
@@ -63,13 +66,13 @@ class Installer:
         return self.host(INSTALL_PATH + entry["localaddpath"])
 
     # ---- running ------------------------------------------------------------------------
-    def run(self, channel: dict = None, timeout=240, expect_log=True) -> RunOutcome:
+    def run(self, channel: dict = None, timeout=RUN_TIMEOUT, expect_log=True) -> RunOutcome:
         params = {"silentMode": 1, "supplyid": 200205661}
         params.update(channel or {})
         exe = self.prefix.downloads / "MirelDownloader.exe"
         self.stamp(self.program, exe, params)
-        # One log file per run: earlier ones move aside.
-        old = self.prefix.path / f"old-logs-{self.runs}"
+        # One log file per run: earlier ones move aside (kept with a failed test's artefacts).
+        old = self.prefix.temp_dir / f"GameDownloadLog.run{self.runs}"
         if self.prefix.log_dir.exists():
             shutil.move(str(self.prefix.log_dir), str(old))
         self.runs += 1
