@@ -12,6 +12,7 @@ import time
 
 import pytest
 
+import artifacts
 from servers import FaultServer, trust_ca_in_prefix
 from wine_prefix import WinePrefix, copy_prefix
 
@@ -82,9 +83,13 @@ def http_prefix(prefix_template, bin_dir, tmp_path_factory, test_certs):
     shutil.rmtree(prefix.path, ignore_errors=True)
 
 
-@pytest.fixture(scope="module")
-def probe(http_prefix):
-    return Probe(http_prefix)
+@pytest.fixture
+def probe(http_prefix, build_dir, request):
+    """A Probe in the module's prefix; a failed test keeps the logs of its own probe runs."""
+    artifacts.clear_logs(http_prefix)
+    yield Probe(http_prefix)
+    if artifacts.test_failed(request.node):
+        artifacts.keep(request.node, build_dir, http_prefix)
 
 
 INTERNET_SETTINGS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings"

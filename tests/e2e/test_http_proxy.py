@@ -4,16 +4,19 @@ import shutil
 
 import pytest
 
+import artifacts
 from http_probe import Probe, fault, make_prefix, server_life, set_ie_proxy, web  # noqa: F401  (fixture)
 from servers import HttpProxy, refused_port, respond, test_certs  # noqa: F401
 
 
 @pytest.fixture
-def proxy_prefix(prefix_template, bin_dir, tmp_path, test_certs):
+def proxy_prefix(prefix_template, build_dir, bin_dir, tmp_path, test_certs, request):
     """A prefix of its own: these tests change the user's proxy settings."""
     prefix = make_prefix(prefix_template, bin_dir, tmp_path / "prefix", test_certs.ca)
     yield prefix
     prefix.stop()
+    if artifacts.test_failed(request.node):
+        artifacts.keep(request.node, build_dir, prefix, search=[tmp_path])
     shutil.rmtree(prefix.path, ignore_errors=True)
 
 
