@@ -27,11 +27,13 @@ def test_failed(item) -> bool:
     return False
 
 
-def clear_logs(prefix):
-    """Empties the log folder of a prefix that several tests share, so that a failed test
-    keeps its own logs only."""
+def clear(prefix):
+    """Removes the logs and Wine's output files of earlier tests from a prefix that several
+    tests share, so that a failed test keeps its own only."""
     for folder in prefix.temp_dir.glob("GameDownloadLog*"):
         shutil.rmtree(folder, ignore_errors=True)
+    for out in prefix.path.glob(".stdout-*.txt"):
+        out.unlink()
 
 
 def _folder_name(item) -> str:

@@ -86,7 +86,7 @@ def http_prefix(prefix_template, bin_dir, tmp_path_factory, test_certs):
 @pytest.fixture
 def probe(http_prefix, build_dir, request):
     """A Probe in the module's prefix; a failed test keeps the logs of its own probe runs."""
-    artifacts.clear_logs(http_prefix)
+    artifacts.clear(http_prefix)
     yield Probe(http_prefix)
     if artifacts.test_failed(request.node):
         artifacts.keep(request.node, build_dir, http_prefix)

@@ -160,7 +160,12 @@ def _fail_or_report(problems, name, exc_type):
     the test already failed, add them to its captured output."""
     if not problems:
         return
-    text = f"{name}:\n  " + "\n  ".join(problems)
+    counted = {}
+    for problem in problems:  # a retrying client meets the same fault several times
+        counted[problem] = counted.get(problem, 0) + 1
+    text = f"{name}:" + "".join(
+        "\n- " + (f"({count} times) " if count > 1 else "") + problem.replace("\n", "\n    ")
+        for problem, count in counted.items())
     if exc_type is None:
         raise AssertionError(text)
     print(text, file=sys.stderr)
