@@ -133,14 +133,21 @@ class Web:
         return path
 
 
+# Probe runs one test may make against its module's nginx (the most: six sizes in one
+# download test).
+RUNS_PER_TEST = 6
+
+
 @pytest.fixture(scope="module")
-def web(tmp_path_factory, test_certs):
+def web(tmp_path_factory, test_certs, request):
     from servers import Nginx
+    tests = [item for item in request.session.items if item.module is request.module]
     root = tmp_path_factory.mktemp("www")
     kinds = ("https", "expired", "other_name", "untrusted")
     https = [(0, test_certs.localhost), (0, test_certs.expired), (0, test_certs.other_name),
              (0, test_certs.untrusted)]
-    with Nginx(tmp_path_factory.mktemp("nginx"), root, http_ports=[0], https=https) as nginx:
+    with Nginx(tmp_path_factory.mktemp("nginx"), root, http_ports=[0], https=https,
+               max_seconds=server_life(RUNS_PER_TEST * len(tests))) as nginx:
         ports = {"http": nginx.http_ports[0]}
         ports.update({kind: port for kind, (port, _) in zip(kinds, nginx.https)})
         yield Web(root, nginx, ports)

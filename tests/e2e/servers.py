@@ -242,8 +242,11 @@ class Nginx:
             conf.write_text(self._config())
             fds = [s.fileno() for s in sockets]
             env = dict(os.environ, NGINX="".join(f"{fd};" for fd in fds))
-            self.proc = subprocess.Popen(["nginx", "-p", str(self.folder), "-c", str(conf), "-e", str(self.error_log)],
-                                         stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            # The watchdog timer dies with the test process: nginx is told to end then too
+            # (Linux's parent-death signal, kept across exec).
+            argv = ["setpriv", "--pdeathsig", "TERM",
+                    "nginx", "-p", str(self.folder), "-c", str(conf), "-e", str(self.error_log)]
+            self.proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                          stderr=subprocess.DEVNULL, pass_fds=fds, env=env)
         finally:
             for s in sockets:
