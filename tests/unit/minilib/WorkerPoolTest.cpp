@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <future>
-#include <memory>
 #include <thread>
 #include <vector>
 
@@ -90,13 +89,10 @@ TEST(WorkerPool, AtLeastOneThread) {
   EXPECT_TRUE(ran.Wait()) << "a pool started with 0 threads did not run a task within 30 s";
 }
 
-TEST(WorkerPool, ProcessPoolRunsOneThreadPerLogicalProcessor) {
-  minilib::WorkerPool& pool = minilib::WorkerPool::Instance();
-  EXPECT_EQ(pool.ThreadCount(), std::max(1u, std::thread::hardware_concurrency()));
-  // Shared: should the wait time out, the task may still run after this test has ended.
-  auto ran = std::make_shared<Signal>();
-  pool.Post(Callback<void()>([ran] { ran->Set(); }));
-  EXPECT_TRUE(ran->Wait()) << "a task posted to the process's pool did not run within 30 s";
+// Tasks posted to the process's pool would outlive this test and disturb the instance
+// counts the Callback tests below compare; the pools above show that posted tasks run.
+TEST(WorkerPool, ProcessPoolStartsOneThreadPerLogicalProcessor) {
+  EXPECT_EQ(minilib::WorkerPool::Instance().ThreadCount(), std::max(1u, std::thread::hardware_concurrency()));
 }
 
 TEST(Callback, CopiesShareOneBinderAndCountsReturnToZero) {
