@@ -59,7 +59,7 @@ def keep(item, build_dir: Path, prefix, search=()):
     logs = sorted(p for p in prefix.temp_dir.glob("GameDownloadLog*") if p.is_dir())
     for folder in logs:
         shutil.copytree(folder, dest / folder.name, symlinks=True)
-    what.append(f"{len(logs)} log folder(s)")
+    what.append(f"{len(logs)} log folder(s)" if logs else "no log folder")
     outputs = sorted(prefix.path.glob(".stdout-*.txt"))
     if outputs:
         (dest / "wine-output").mkdir()

@@ -19,6 +19,7 @@ where nothing listens.
 import contextlib
 import datetime
 import os
+import random
 import shutil
 import signal
 import socket
@@ -51,6 +52,26 @@ def listening_socket(port=0, host=LOOPBACK, backlog=128):
         sock.close()
         raise RuntimeError(f"cannot listen on {host}:{port}: {e} (another test run on this machine?)") from e
     return sock
+
+
+def listening_sockets(ports, host=LOOPBACK, wait_seconds=600):
+    """Sockets listening on every one of `ports` (fixed ones, compiled into the program), or
+    none. Another test run on this machine may hold them: then all are let go and tried
+    again until wait_seconds have passed, so two runs take turns instead of each holding
+    one port and waiting for the other's."""
+    deadline = time.monotonic() + wait_seconds
+    while True:
+        got = []
+        try:
+            for port in ports:
+                got.append(listening_socket(port, host))
+            return got
+        except RuntimeError as e:
+            for sock in got:
+                sock.close()
+            if time.monotonic() >= deadline:
+                raise RuntimeError(f"{e}, still after waiting {wait_seconds} s") from e
+            time.sleep(random.uniform(0.5, 2.0))
 
 
 @contextlib.contextmanager
@@ -174,7 +195,8 @@ def _fail_or_report(problems, name, exc_type):
 # ---- nginx ---------------------------------------------------------------------------
 class Nginx:
     """nginx serving `root` on plain HTTP ports and HTTPS ports (port, Cert); port 0 takes
-    any free port, and after start() http_ports and https hold the ports in use.
+    any free port, a listening socket (listening_sockets) is handed over as it is, and
+    after start() http_ports and https hold the ports in use.
 
     The sockets are bound here and handed to nginx (its inherited-socket interface, which
     needs a master process), so a port is never free between choosing and listening.
@@ -234,7 +256,7 @@ class Nginx:
         sockets = []
         try:
             for port in self.http_ports + [p for p, _ in self.https]:
-                sockets.append(listening_socket(port))
+                sockets.append(port if isinstance(port, socket.socket) else listening_socket(port))
             bound = [s.getsockname()[1] for s in sockets]
             self.http_ports = bound[:len(self.http_ports)]
             self.https = [(port, cert) for port, (_, cert) in zip(bound[len(self.http_ports):], self.https)]
