@@ -8,7 +8,7 @@ Reports per client: throughput (MB/s), CPU seconds (user+system of the process, 
 wait4), peak resident memory of the process and, for the Windows programs, the peak
 private bytes Windows reports; then DownloadFile's ratios to the bare loop.
 Goal: DownloadFile >= 0.9 x the loop's throughput, <= 1.1 x its CPU, peak private
-memory under 20 MB and flat in the file size. Ports come from MIREL_TEST_PORTS.
+memory under 20 MB and flat in the file size. nginx listens on a port the system picks.
 """
 import argparse
 import json
@@ -23,7 +23,7 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 
-from servers import Nginx, free_port  # noqa: E402
+from servers import Nginx  # noqa: E402
 from wine_prefix import WINE, WinePrefix, copy_prefix, make_template, wine_arch  # noqa: E402
 
 
@@ -84,14 +84,13 @@ def main():
     size = args.size_mib * 1024 * 1024
     with open(www / "big.bin", "wb") as f:  # sparse: the server reads it from the page cache
         f.truncate(size)
-    port = free_port()
-    url = f"http://localhost:{port}/big.bin"
     target = prefix.downloads / "big.bin"
     report = prefix.temp_dir / "bench.jsonl"
     prefix.server("-p")
     results = {"DownloadFile": [], "winhttp-loop": [], "curl": []}
     try:
-        with Nginx(work / "nginx", www, http_ports=[port], max_seconds=3600):
+        with Nginx(work / "nginx", www, http_ports=[0], max_seconds=3600) as nginx:
+            url = f"http://localhost:{nginx.http_ports[0]}/big.bin"
             # Warm the prefix and the page cache once.
             run_measured([str(WINE), prefix.win_path(programs["winhttp-loop"]), prefix.win_path(report),
                           url, prefix.win_path(target)], prefix.env, work / "out.txt")

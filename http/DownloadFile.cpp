@@ -10,6 +10,8 @@
 #include "http/ResponseFields.h"
 #include "http/TransferProgress.h"
 #include "http/WinHttpHandle.h"
+#include "minilib/Log.h"
+#include "minilib/LogTags.h"
 #include "minilib/UniqueHandle.h"
 
 namespace {
@@ -83,6 +85,20 @@ DownloadResult DownloadFile(const std::wstring& url, const std::wstring& localPa
   if (!WinHttpSendRequest(get.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
     return Failure(DownloadError::kSend, GetLastError());
   if (!WinHttpReceiveResponse(get.Get(), nullptr)) return Failure(DownloadError::kReceive, GetLastError());
+  // A missing or failing package answers with an error page: report the status itself
+  // (as the system error), not the MD5 mismatch the page would cause.
+  DWORD status = 0;
+  DWORD statusSize = sizeof(status);
+  if (!WinHttpQueryHeaders(get.Get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize, WINHTTP_NO_HEADER_INDEX)) {
+    const DWORD error = GetLastError();
+    MLOG_WARN(kTagDownload) << "WinHttpQueryHeaders for the status failed url: " << url << " error code: " << error;
+    return Failure(DownloadError::kReceive, error);
+  }
+  if (!IsSuccessStatus(status)) {
+    MLOG_WARN(kTagDownload) << "download failed. http code: " << static_cast<unsigned>(status) << " url: " << url;
+    return Failure(DownloadError::kReceive, status);
+  }
 
   // Only now: a failed connection leaves an existing file as it was.
   minilib::UniqueHandle file(CreateFileW(localPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,

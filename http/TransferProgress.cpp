@@ -17,6 +17,8 @@ TransferStep NextTransferStep(uint64_t total, uint64_t expected, uint32_t availa
   return TransferStep::kContinue;
 }
 
+bool IsSuccessStatus(uint32_t status) { return status >= 200 && status <= 299; }
+
 uint32_t ReadBufferSize(uint32_t current, uint32_t available) {
   uint32_t wanted = available >= kMaxReadBuffer - 1 ? kMaxReadBuffer : available + 1;
   return std::max({current, kMinReadBuffer, wanted});

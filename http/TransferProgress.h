@@ -23,6 +23,10 @@ enum class TransferStep {
 // cut after that chunk); without one it runs until no more data is announced.
 TransferStep NextTransferStep(uint64_t total, uint64_t expected, uint32_t available);
 
+// Whether a GET's HTTP status means the body is the file (any 2xx). Any other answer ends
+// the transfer before the target is touched: an error page is never saved as a file.
+bool IsSuccessStatus(uint32_t status);
+
 // Size of the read buffer for an announced chunk: at least 8193 bytes, one more than the
 // chunk, never more than kMaxReadBuffer (a larger chunk is read in several pieces).
 constexpr uint32_t kMinReadBuffer = 8193;

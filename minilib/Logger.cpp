@@ -20,6 +20,11 @@ struct Logger::Shared {
   CONDITION_VARIABLE wake = CONDITION_VARIABLE_INIT;
   std::deque<std::unique_ptr<LogEntry>> queue;
   std::atomic<bool> stopped{false};
+  // Entries ever queued and ever written, guarded by lock: Flush waits for the second to
+  // reach the first.
+  uint64_t queued = 0;
+  uint64_t written = 0;
+  CONDITION_VARIABLE writtenSignal = CONDITION_VARIABLE_INIT;
   bool finished = false;  // guarded by lock
   CONDITION_VARIABLE finishedSignal = CONDITION_VARIABLE_INIT;
 };
@@ -174,14 +179,29 @@ void Logger::Queue(std::unique_ptr<LogEntry> entry) {
   bool wasEmpty;
   {
     ExclusiveLock lock(shared_->lock);
+    // Checked again under the lock: the writer's last batch may already be taken.
+    if (shared_->stopped.load()) return;
     wasEmpty = shared_->queue.empty();
     shared_->queue.push_back(std::move(entry));
+    ++shared_->queued;
   }
   // The writer only sleeps on an empty queue, so only the first entry needs to wake it.
   if (wasEmpty) ::WakeConditionVariable(&shared_->wake);
 }
 
-void Logger::Stop(unsigned waitMs) {
+bool Logger::Flush(unsigned waitMs) {
+  const ULONGLONG deadline = ::GetTickCount64() + waitMs;
+  ExclusiveLock lock(shared_->lock);
+  const uint64_t target = shared_->queued;
+  while (shared_->written < target && !shared_->finished) {
+    ULONGLONG now = ::GetTickCount64();
+    if (now >= deadline) break;
+    ::SleepConditionVariableSRW(&shared_->writtenSignal, &lock.Get(), static_cast<DWORD>(deadline - now), 0);
+  }
+  return shared_->written >= target;
+}
+
+bool Logger::Stop(unsigned waitMs) {
   {
     ExclusiveLock lock(shared_->lock);
     shared_->stopped.store(true, std::memory_order_release);
@@ -194,6 +214,7 @@ void Logger::Stop(unsigned waitMs) {
     if (now >= deadline) break;
     ::SleepConditionVariableSRW(&shared_->finishedSignal, &lock.Get(), static_cast<DWORD>(deadline - now), 0);
   }
+  return shared_->finished;
 }
 
 void Logger::WriterLoop(std::shared_ptr<Shared> shared) {
@@ -215,15 +236,23 @@ void Logger::WriterLoop(std::shared_ptr<Shared> shared) {
     }
     text.clear();
     for (const auto& entry : batch) AppendLine(text, *entry, clock);
+    const uint64_t count = batch.size();
     batch.clear();
     WriteAll(file, text);  // one write per batch: the batch is on disk when handled
-    if (stopping) break;
     bool ok = false;
-    if (FileSize(file, &ok) > kLogRotateSize && ok) {
+    if (!stopping && FileSize(file, &ok) > kLogRotateSize && ok) {
       file.Reset();
       Rotate(shared->path);
       file = OpenLogFile(shared->path, true);
     }
+    if (count > 0) {
+      {
+        ExclusiveLock lock(shared->lock);
+        shared->written += count;
+      }
+      ::WakeAllConditionVariable(&shared->writtenSignal);
+    }
+    if (stopping) break;
   }
   WriteAll(file, FormatLogTime(LocalLogTime()) + " End...\r\n");
   bool ok = false;
@@ -235,6 +264,7 @@ void Logger::WriterLoop(std::shared_ptr<Shared> shared) {
     shared->finished = true;
   }
   ::WakeAllConditionVariable(&shared->finishedSignal);
+  ::WakeAllConditionVariable(&shared->writtenSignal);  // a Flush waiting on a stopped logger
 }
 
 }  // namespace minilib

@@ -36,9 +36,15 @@ class Logger {
   Logger& operator=(const Logger&) = delete;
 
   void Queue(std::unique_ptr<LogEntry> entry);
-  // Drops later commits and queued entries; the writer writes its end marker and ends.
-  // Returns once the writer has closed the file or `waitMs` has passed.
-  void Stop(unsigned waitMs = 3000);
+  // Returns once the writer has written every entry queued before the call (and moved a
+  // full file to ".bak"): true, or false when `waitMs` passed first or the logger stopped
+  // with entries unwritten. Callers that must see their lines on disk use it (a crash
+  // handler, tests).
+  bool Flush(unsigned waitMs);
+  // Drops later commits. Entries queued before the stop are still written, then the end
+  // marker, and the writer ends. Returns true once the writer has closed the file, false
+  // when `waitMs` passed first.
+  bool Stop(unsigned waitMs = 3000);
   bool IsStopped() const;
 
   const std::wstring& Path() const;

@@ -44,6 +44,8 @@ void WorkerPool::Stop() {
   threads_.clear();
 }
 
+bool WorkerPool::WaitForStop(std::chrono::milliseconds timeout) { return queue_.WaitStopped(timeout); }
+
 size_t WorkerPool::ThreadCount() const {
   std::lock_guard<std::mutex> lock(startLock_);
   return threads_.size();
@@ -78,7 +80,15 @@ void WorkerPool::TaskQueue::SetStopped(bool stopped) {
     std::lock_guard<std::mutex> lock(mutex_);
     stopped_ = stopped;
   }
-  if (stopped) ready_.notify_all();
+  if (stopped) {
+    ready_.notify_all();
+    stoppedSignal_.notify_all();
+  }
+}
+
+bool WorkerPool::TaskQueue::WaitStopped(std::chrono::milliseconds timeout) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return stoppedSignal_.wait_for(lock, timeout, [this] { return stopped_; });
 }
 
 }  // namespace minilib

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -34,6 +35,9 @@ class WorkerPool {
   // Lets running tasks finish, drops the queued ones and joins the threads. Must not be
   // called from a pool thread. A second call does nothing.
   void Stop();
+  // Blocks until Stop has been called (true) or `timeout` has passed (false): a long task
+  // can end early when the process shuts the pool down.
+  bool WaitForStop(std::chrono::milliseconds timeout);
 
   size_t ThreadCount() const;
 
@@ -44,10 +48,12 @@ class WorkerPool {
     // Blocks until a task is there or the queue is stopped; none once stopped.
     std::optional<std::function<void()>> Take();
     void SetStopped(bool stopped);
+    bool WaitStopped(std::chrono::milliseconds timeout);
 
    private:
     std::mutex mutex_;
     std::condition_variable ready_;
+    std::condition_variable stoppedSignal_;  // apart from ready_: a Push wakes only workers
     std::deque<std::function<void()>> tasks_;
     bool stopped_ = false;
   };

@@ -24,6 +24,11 @@ def run_config(prefix, exe: Path, env=None, timeout=120):
     return [l for l in lines if l != "End..." and l.module == "GConfig"]
 
 
+def msgs(lines, level=None):
+    """The messages of the lines run_config returned, of one level or all."""
+    return mirel_log.messages(lines, level=level)
+
+
 def summary(lines):
     """The five summary values as a dict, from the lines of one run."""
     out = {}

@@ -1,10 +1,12 @@
-"""Fixtures of the end-to-end tests: the built programs, a private Wine prefix per test."""
+"""Fixtures of the end-to-end tests: the built programs, a private Wine prefix per test,
+and the artefacts a failed test leaves in <build>/test-artifacts."""
 import os
 import shutil
 from pathlib import Path
 
 import pytest
 
+import artifacts
 import channel_block
 import mirel_log
 from wine_prefix import WinePrefix, copy_prefix, make_template, wine_arch
@@ -26,6 +28,27 @@ def pytest_configure(config):
 
 def pytest_report_header(config):
     return f"wine architecture: {os.environ.get('MIREL_WINE_ARCH', 'unknown (no build)')}"
+
+
+def pytest_sessionstart(session):
+    # The folder holds the failures of the latest run only.
+    shutil.rmtree(artifacts.root(_build_dir()), ignore_errors=True)
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    # Each phase's report on the item: fixtures read it at teardown (artifacts.test_failed).
+    outcome = yield
+    report = outcome.get_result()
+    setattr(item, f"report_{report.when}", report)
+
+
+def pytest_terminal_summary(terminalreporter):
+    if not artifacts.kept:
+        return
+    terminalreporter.section("artefacts of failed tests")
+    for nodeid, folder, what in artifacts.kept:
+        terminalreporter.write_line(f"{nodeid}: {folder} ({what})")
 
 
 @pytest.fixture(scope="session")
@@ -55,13 +78,16 @@ def prefix_template(build_dir) -> Path:
 
 
 @pytest.fixture
-def wine_prefix(prefix_template, bin_dir, tmp_path):
-    """A fresh copy of the template prefix, shut down after the test."""
+def wine_prefix(prefix_template, build_dir, bin_dir, tmp_path, request):
+    """A fresh copy of the template prefix, shut down after the test; the artefacts of a
+    failed test are kept before the prefix goes."""
     target = tmp_path / "prefix"
     copy_prefix(prefix_template, target)
     prefix = WinePrefix(target, bin_dir)
     yield prefix
     prefix.stop()
+    if artifacts.test_failed(request.node):
+        artifacts.keep(request.node, build_dir, prefix, search=[tmp_path])
     shutil.rmtree(target, ignore_errors=True)
 
 

@@ -2,7 +2,8 @@
 
 `Probe` runs http-probe.exe in one prefix and returns its JSON lines; `http_prefix` is a
 prefix per test module that trusts the test CA (tests there share it, so they must not
-change its registry); `set_ie_proxy` writes the user's Internet Explorer proxy settings.
+change its registry); `set_ie_proxy` writes the user's Internet Explorer proxy settings;
+`fault` is a scripted server whose life fits the probe runs made against it.
 """
 import json
 import shutil
@@ -11,8 +12,22 @@ import time
 
 import pytest
 
-from servers import trust_ca_in_prefix
+import artifacts
+from servers import FaultServer, trust_ca_in_prefix
 from wine_prefix import WinePrefix, copy_prefix
+
+# One probe run: a Wine start and at most a few attempts with their time-outs.
+PROBE_TIMEOUT = 120
+
+
+def server_life(runs=1):
+    """Seconds a server must outlive `runs` probe runs made against it (still bounded)."""
+    return 30 + runs * PROBE_TIMEOUT
+
+
+def fault(handler, runs=1, **kw):
+    """A FaultServer for `runs` probe runs."""
+    return FaultServer(handler, max_seconds=server_life(runs), **kw)
 
 
 class Probe:
@@ -20,7 +35,7 @@ class Probe:
         self.prefix = prefix
         self.exe = prefix.install_exe(prefix.helpers / "http-probe.exe")
 
-    def run(self, *args, timeout=120, env=None):
+    def run(self, *args, timeout=PROBE_TIMEOUT, env=None):
         out = self.prefix.temp_dir / f"probe-{time.monotonic_ns()}.jsonl"
         result = self.prefix.run(self.exe, self.prefix.win_path(out), *args, timeout=timeout, env=env)
         assert not result.timed_out, f"http-probe {args} timed out"
@@ -68,9 +83,13 @@ def http_prefix(prefix_template, bin_dir, tmp_path_factory, test_certs):
     shutil.rmtree(prefix.path, ignore_errors=True)
 
 
-@pytest.fixture(scope="module")
-def probe(http_prefix):
-    return Probe(http_prefix)
+@pytest.fixture
+def probe(http_prefix, build_dir, request):
+    """A Probe in the module's prefix; a failed test keeps the logs of its own probe runs."""
+    artifacts.clear(http_prefix)
+    yield Probe(http_prefix)
+    if artifacts.test_failed(request.node):
+        artifacts.keep(request.node, build_dir, http_prefix)
 
 
 INTERNET_SETTINGS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings"
@@ -114,12 +133,21 @@ class Web:
         return path
 
 
+# Probe runs one test may make against its module's nginx (the most: six sizes in one
+# download test).
+RUNS_PER_TEST = 6
+
+
 @pytest.fixture(scope="module")
-def web(tmp_path_factory, test_certs):
-    from servers import Nginx, free_port
+def web(tmp_path_factory, test_certs, request):
+    from servers import Nginx
+    tests = [item for item in request.session.items if item.module is request.module]
     root = tmp_path_factory.mktemp("www")
-    ports = {kind: free_port() for kind in ("http", "https", "expired", "other_name", "untrusted")}
-    https = [(ports["https"], test_certs.localhost), (ports["expired"], test_certs.expired),
-             (ports["other_name"], test_certs.other_name), (ports["untrusted"], test_certs.untrusted)]
-    with Nginx(tmp_path_factory.mktemp("nginx"), root, http_ports=[ports["http"]], https=https) as nginx:
+    kinds = ("https", "expired", "other_name", "untrusted")
+    https = [(0, test_certs.localhost), (0, test_certs.expired), (0, test_certs.other_name),
+             (0, test_certs.untrusted)]
+    with Nginx(tmp_path_factory.mktemp("nginx"), root, http_ports=[0], https=https,
+               max_seconds=server_life(RUNS_PER_TEST * len(tests))) as nginx:
+        ports = {"http": nginx.http_ports[0]}
+        ports.update({kind: port for kind, (port, _) in zip(kinds, nginx.https)})
         yield Web(root, nginx, ports)

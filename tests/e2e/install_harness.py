@@ -10,7 +10,10 @@ from pathlib import Path
 import channel_block
 import mirel_log
 import servers
-from install_site import InstallSite
+from install_site import FALLBACK_PORT, PRIMARY_PORT, InstallSite
+
+# One install run: a Wine start, the list, the downloads and the fixture installers.
+RUN_TIMEOUT = 240
 
 # Folders the configuration settles on in a test prefix (only drive C:).
 TEMP_PATH = "C:\\Temp\\FelwickDownload\\Component\\"
@@ -63,13 +66,13 @@ class Installer:
         return self.host(INSTALL_PATH + entry["localaddpath"])
 
     # ---- running ------------------------------------------------------------------------
-    def run(self, channel: dict = None, timeout=240, expect_log=True, env=None) -> RunOutcome:
+    def run(self, channel: dict = None, timeout=RUN_TIMEOUT, expect_log=True, env=None) -> RunOutcome:
         params = {"silentMode": 1, "supplyid": 200205661}
         params.update(channel or {})
         exe = self.prefix.downloads / "MirelDownloader.exe"
         self.stamp(self.program, exe, params)
-        # One log file per run: earlier ones move aside.
-        old = self.prefix.path / f"old-logs-{self.runs}"
+        # One log file per run: earlier ones move aside (kept with a failed test's artefacts).
+        old = self.prefix.temp_dir / f"GameDownloadLog.run{self.runs}"
         if self.prefix.log_dir.exists():
             shutil.move(str(self.prefix.log_dir), str(old))
         self.runs += 1
@@ -101,8 +104,14 @@ def stamp_with(tool: Path):
 
 @contextlib.contextmanager
 def list_servers(folder: Path, site: InstallSite, cert):
-    """nginx over HTTPS: the primary root on 28443, the fallback root on 28444."""
-    primary = servers.Nginx(folder / "nginx-primary", site.primary, https=[(28443, cert)])
-    fallback = servers.Nginx(folder / "nginx-fallback", site.fallback, https=[(28444, cert)])
-    with primary, fallback:
-        yield primary, fallback
+    """nginx over HTTPS: the primary root on 28443, the fallback root on 28444. Both ports
+    are compiled into the program; another run on this machine holding them is waited for."""
+    primary_socket, fallback_socket = servers.listening_sockets([PRIMARY_PORT, FALLBACK_PORT])
+    primary = servers.Nginx(folder / "nginx-primary", site.primary, https=[(primary_socket, cert)])
+    fallback = servers.Nginx(folder / "nginx-fallback", site.fallback, https=[(fallback_socket, cert)])
+    try:
+        with primary, fallback:
+            yield primary, fallback
+    finally:  # handed to nginx and closed by then, unless a start failed first
+        primary_socket.close()
+        fallback_socket.close()

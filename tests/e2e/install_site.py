@@ -8,8 +8,11 @@ import fixture_packages as fp
 
 PRIMARY_LIST = "downloads/xml/compoment.xml"
 FALLBACK_LIST = "open/kelo/xml/compoment.xml"
-PRIMARY_HOST = "localhost:28443"
-FALLBACK_HOST = "localhost:28444"
+# The list servers the test build is compiled with (scripts/test.sh).
+PRIMARY_PORT = 28443
+FALLBACK_PORT = 28444
+PRIMARY_HOST = f"localhost:{PRIMARY_PORT}"
+FALLBACK_HOST = f"localhost:{FALLBACK_PORT}"
 
 ATTRIBUTE_ORDER = ["id", "name", "localaddpath", "installInX86", "installInX64", "writePathToRegKey",
                    "DL_ID", "hash", "filesize", "url", "version"]

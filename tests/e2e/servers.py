@@ -10,18 +10,25 @@
 - trust_ca_in_prefix: makes one Wine prefix trust a TestCA.
 
 Each server is a context manager, stops itself after max_seconds, and is stopped by its
-own pid or socket only. Ports come from MIREL_TEST_PORTS ("first-last", default
-28600-28699) unless given.
+own pid or socket only. Leaving the context fails the test when the server's life ran out
+first, nginx died, or a scripted handler raised an error the test did not declare
+(expect_errors). Servers bind port 0 unless given a port (the install tests' list servers
+are compiled into the program) and report the port they got; refused_port() is a port
+where nothing listens.
 """
 import contextlib
 import datetime
 import os
+import random
 import shutil
+import signal
 import socket
 import ssl
 import subprocess
+import sys
 import threading
 import time
+import traceback
 from dataclasses import dataclass, field
 from pathlib import Path
 
@@ -31,44 +38,49 @@ LOOPBACK = "127.0.0.1"
 
 
 # ---- ports -------------------------------------------------------------------------
-def port_range():
-    text = os.environ.get("MIREL_TEST_PORTS", "28600-28699")
-    first, last = (int(x) for x in text.split("-"))
-    return first, last
+def listening_socket(port=0, host=LOOPBACK, backlog=128):
+    """A socket listening on host:port (0: a port the system picks); read the port from it.
+
+    Bound here, before any server program starts, so no other process can take the port
+    between choosing and binding it."""
+    sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    try:
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        sock.bind((host, port))
+        sock.listen(backlog)
+    except OSError as e:
+        sock.close()
+        raise RuntimeError(f"cannot listen on {host}:{port}: {e} (another test run on this machine?)") from e
+    return sock
 
 
-_taken = set()
-_taken_lock = threading.Lock()
+def listening_sockets(ports, host=LOOPBACK, wait_seconds=600):
+    """Sockets listening on every one of `ports` (fixed ones, compiled into the program), or
+    none. Another test run on this machine may hold them: then all are let go and tried
+    again until wait_seconds have passed, so two runs take turns instead of each holding
+    one port and waiting for the other's."""
+    deadline = time.monotonic() + wait_seconds
+    while True:
+        got = []
+        try:
+            for port in ports:
+                got.append(listening_socket(port, host))
+            return got
+        except RuntimeError as e:
+            for sock in got:
+                sock.close()
+            if time.monotonic() >= deadline:
+                raise RuntimeError(f"{e}, still after waiting {wait_seconds} s") from e
+            time.sleep(random.uniform(0.5, 2.0))
 
 
-def free_port(host=LOOPBACK):
-    """A port of the test range that nothing listens on and this run has not handed out."""
-    first, last = port_range()
-    with _taken_lock:
-        for port in range(first, last + 1):
-            if port in _taken:
-                continue
-            with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
-                try:
-                    s.bind((host, port))
-                except OSError:
-                    continue
-            _taken.add(port)
-            return port
-    raise RuntimeError(f"no free port in {first}-{last}")
-
-
-def wait_for_port(port, host=LOOPBACK, timeout=10.0, proc=None):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if proc is not None and proc.poll() is not None:
-            raise RuntimeError(f"server exited with {proc.returncode} before listening on {port}")
-        with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:
-            s.settimeout(0.2)
-            if s.connect_ex((host, port)) == 0:
-                return
-        time.sleep(0.05)
-    raise TimeoutError(f"nothing listens on {host}:{port}")
+@contextlib.contextmanager
+def refused_port(host=LOOPBACK):
+    """A port where connections are refused while the context lasts: bound, never listening,
+    so nothing else can start listening there meanwhile."""
+    with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as sock:
+        sock.bind((host, 0))
+        yield sock.getsockname()[1]
 
 
 # ---- certificates ------------------------------------------------------------------
@@ -147,21 +159,47 @@ def trust_ca_in_prefix(prefix, ca: TestCA):
 
 # ---- a watchdog every server shares --------------------------------------------------
 class _Deadline:
-    """Calls stop() once max_seconds have passed, unless cancelled first."""
+    """Calls stop() once max_seconds have passed, unless cancelled first; .expired tells."""
 
     def __init__(self, max_seconds, stop):
-        self._timer = threading.Timer(max_seconds, stop)
+        self.expired = False
+        self._stop = stop
+        self._timer = threading.Timer(max_seconds, self._expire)
         self._timer.daemon = True
         self._timer.start()
+
+    def _expire(self):
+        self.expired = True
+        self._stop()
 
     def cancel(self):
         self._timer.cancel()
 
 
+def _fail_or_report(problems, name, exc_type):
+    """At the end of a server's context: fail the test with the server's problems, or, when
+    the test already failed, add them to its captured output."""
+    if not problems:
+        return
+    counted = {}
+    for problem in problems:  # a retrying client meets the same fault several times
+        counted[problem] = counted.get(problem, 0) + 1
+    text = f"{name}:" + "".join(
+        "\n- " + (f"({count} times) " if count > 1 else "") + problem.replace("\n", "\n    ")
+        for problem, count in counted.items())
+    if exc_type is None:
+        raise AssertionError(text)
+    print(text, file=sys.stderr)
+
+
 # ---- nginx ---------------------------------------------------------------------------
 class Nginx:
-    """nginx serving `root` on plain HTTP ports and HTTPS ports (port, Cert).
+    """nginx serving `root` on plain HTTP ports and HTTPS ports (port, Cert); port 0 takes
+    any free port, a listening socket (listening_sockets) is handed over as it is, and
+    after start() http_ports and https hold the ports in use.
 
+    The sockets are bound here and handed to nginx (its inherited-socket interface, which
+    needs a master process), so a port is never free between choosing and listening.
     `extra` is inserted into every server block (locations, headers). The access log
     (folder/access.log) holds one "METHOD URI STATUS BYTES" line per request.
     """
@@ -175,10 +213,15 @@ class Nginx:
         self.max_seconds = max_seconds
         self.proc = None
         self._deadline = None
+        self._stopped = False
 
     @property
     def access_log(self) -> Path:
         return self.folder / "access.log"
+
+    @property
+    def error_log(self) -> Path:
+        return self.folder / "error.log"
 
     def requests(self):
         if not self.access_log.exists():
@@ -195,7 +238,10 @@ class Nginx:
                            f"ssl_certificate_key {cert.key}; root {self.root}; {self.extra} }}")
         temp = " ".join(f"{kind}_temp_path {f}/tmp-{kind};" for kind in
                         ("client_body", "proxy", "fastcgi", "uwsgi", "scgi"))
-        return (f"daemon off; master_process off; worker_processes 1; pid {f}/nginx.pid;\n"
+        # A master started by root hands the work to "nobody", who cannot read the test's
+        # private folders: keep the workers as root then.
+        user = "user root;\n" if os.geteuid() == 0 else ""
+        return (f"daemon off; master_process on; worker_processes 1; pid {f}/nginx.pid;\n{user}"
                 f"error_log {f}/error.log warn;\n"
                 "events { worker_connections 256; }\n"
                 "http {\n"
@@ -207,38 +253,78 @@ class Nginx:
 
     def start(self):
         self.folder.mkdir(parents=True, exist_ok=True)
-        conf = self.folder / "nginx.conf"
-        conf.write_text(self._config())
-        self.proc = subprocess.Popen(["nginx", "-p", str(self.folder), "-c", str(conf), "-e",
-                                      str(self.folder / "error.log")],
-                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
-        self._deadline = _Deadline(self.max_seconds, self.stop)
+        sockets = []
         try:
             for port in self.http_ports + [p for p, _ in self.https]:
-                wait_for_port(port, proc=self.proc)
-        except Exception:
-            self.stop()
-            log = self.folder / "error.log"
-            raise RuntimeError("nginx did not start: " + (log.read_text() if log.exists() else ""))
+                sockets.append(port if isinstance(port, socket.socket) else listening_socket(port))
+            bound = [s.getsockname()[1] for s in sockets]
+            self.http_ports = bound[:len(self.http_ports)]
+            self.https = [(port, cert) for port, (_, cert) in zip(bound[len(self.http_ports):], self.https)]
+            conf = self.folder / "nginx.conf"
+            conf.write_text(self._config())
+            fds = [s.fileno() for s in sockets]
+            env = dict(os.environ, NGINX="".join(f"{fd};" for fd in fds))
+            # The watchdog timer dies with the test process: nginx is told to end then too
+            # (Linux's parent-death signal, kept across exec).
+            argv = ["setpriv", "--pdeathsig", "TERM",
+                    "nginx", "-p", str(self.folder), "-c", str(conf), "-e", str(self.error_log)]
+            self.proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                         stderr=subprocess.DEVNULL, pass_fds=fds, env=env)
+        finally:
+            for s in sockets:
+                s.close()  # nginx holds its own copies
+        self._deadline = _Deadline(self.max_seconds, self.stop)
+        # The master writes its pid file once the configuration is in force.
+        deadline = time.monotonic() + 60
+        while not (self.folder / "nginx.pid").exists():
+            if self.proc.poll() is not None or time.monotonic() > deadline:
+                self.stop()
+                raise RuntimeError("nginx did not start: " + self._error_text())
+            time.sleep(0.05)
         return self
+
+    def _error_text(self):
+        return self.error_log.read_text(errors="replace") if self.error_log.exists() else "(no error log)"
+
+    def _children(self):
+        """Pids of the master's workers (to end them should the master need killing)."""
+        path = Path(f"/proc/{self.proc.pid}/task/{self.proc.pid}/children")
+        try:
+            return [int(pid) for pid in path.read_text().split()]
+        except OSError:
+            return []
 
     def stop(self):
         if self._deadline:
             self._deadline.cancel()
         if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
+            self._stopped = True
+            workers = self._children()
+            self.proc.terminate()  # the master ends its workers, then itself
             try:
-                self.proc.wait(timeout=10)
+                self.proc.wait(timeout=20)
             except subprocess.TimeoutExpired:
+                for pid in workers:
+                    with contextlib.suppress(OSError):
+                        os.kill(pid, signal.SIGKILL)
                 self.proc.kill()
                 self.proc.wait(timeout=10)
+
+    def problems(self):
+        out = []
+        if self._deadline and self._deadline.expired:
+            out.append(f"stopped by its {self.max_seconds} s limit before the test ended")
+        if self.proc and self.proc.poll() is not None and not self._stopped:
+            out.append(f"nginx exited by itself with {self.proc.returncode}: {self._error_text()}")
+        return out
 
     def __enter__(self):
         return self.start()
 
-    def __exit__(self, *exc):
+    def __exit__(self, exc_type, exc, tb):
+        problems = self.problems()  # before stop(): a dead nginx is told apart from a stopped one
         self.stop()
+        _fail_or_report(problems, f"nginx in {self.folder}", exc_type)
 
 
 # ---- scripted servers ----------------------------------------------------------------
@@ -326,21 +412,38 @@ def respond(conn, status=200, body=b"", headers=(), reason=None, content_length=
     conn.send(response_bytes(status, body, headers, reason, content_length))
 
 
+@dataclass
+class HandlerError:
+    """An exception a scripted server's handler (or its reading of the request) raised."""
+    error: BaseException
+    request: str        # the request line, or "" when none was read
+    trace: str
+
+    def describe(self):
+        return f"{type(self.error).__name__}: {self.error} while serving {self.request or '(no request)'}\n" \
+               + self.trace.rstrip()
+
+
 class FaultServer:
     """Calls handler(request, conn) for every request, then closes the connection.
 
     tls: a Cert to serve HTTPS. The handler may send anything, sleep (bounded by
-    stop()), or close early. Requests are recorded in .requests in arrival order.
+    stop()), or close early. Requests are recorded in .requests in arrival order, and
+    every exception in .errors; leaving the context fails the test for any error not an
+    instance of expect_errors (e.g. (BrokenPipeError,) where the client is meant to hang
+    up mid-answer). Errors on sockets the server itself closed while stopping are not
+    errors. port 0 (or None) takes a free port: read .port.
     """
 
     def __init__(self, handler, port=None, host=LOOPBACK, tls: Cert = None, max_seconds=120,
-                 max_connections=500):
+                 max_connections=500, expect_errors=()):
         self.handler = handler
         self.host = host
-        self.port = port
+        self.port = port or 0
         self.tls = tls
         self.max_seconds = max_seconds
         self.max_connections = max_connections
+        self.expect_errors = tuple(expect_errors)
         self.requests = []
         self.errors = []
         self._lock = threading.Lock()
@@ -359,12 +462,8 @@ class FaultServer:
         return f"{scheme}://{host}:{self.port}{path}"
 
     def start(self):
-        if self.port is None:
-            self.port = free_port(self.host)
-        self._sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-        self._sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-        self._sock.bind((self.host, self.port))
-        self._sock.listen(64)
+        self._sock = listening_socket(self.port, self.host, backlog=64)
+        self.port = self._sock.getsockname()[1]
         self._sock.settimeout(0.2)
         self._context = None
         if self.tls:
@@ -391,6 +490,7 @@ class FaultServer:
         client.settimeout(15)
         with self._lock:
             self._clients.append(client)
+        request = None
         try:
             if self._context:
                 client = self._context.wrap_socket(client, server_side=True)
@@ -400,8 +500,12 @@ class FaultServer:
             with self._lock:
                 self.requests.append(request)
             self.handler(request, Connection(client))
-        except (OSError, ssl.SSLError) as e:
-            self.errors.append(e)
+        except BaseException as e:  # judged at the end: nothing a handler raises goes unseen
+            if isinstance(e, OSError) and self.stopping:
+                return  # stop() closed this socket under the handler
+            line = f"{request.method} {request.target}" if request else ""
+            with self._lock:
+                self.errors.append(HandlerError(e, line, traceback.format_exc()))
         finally:
             Connection(client).close()
 
@@ -423,11 +527,22 @@ class FaultServer:
         if self._thread and self._thread is not threading.current_thread():
             self._thread.join(timeout=5)
 
+    def unexpected_errors(self):
+        with self._lock:
+            return [e for e in self.errors if not isinstance(e.error, self.expect_errors)]
+
+    def problems(self):
+        out = [e.describe() for e in self.unexpected_errors()]
+        if self._deadline and self._deadline.expired:
+            out.insert(0, f"stopped by its {self.max_seconds} s limit before the test ended")
+        return out
+
     def __enter__(self):
         return self.start()
 
-    def __exit__(self, *exc):
+    def __exit__(self, exc_type, exc, tb):
         self.stop()
+        _fail_or_report(self.problems(), f"{type(self).__name__} on port {self.port}", exc_type)
 
 
 class HttpProxy(FaultServer):

@@ -5,11 +5,7 @@ import pytest
 
 import channel_block
 from channel_block import block, trailer
-from config_run import DEFAULTS, POINTER, append_bytes, run_config, summary
-
-
-def msgs(lines, level=None):
-    return [l.message for l in lines if level is None or l.level == level]
+from config_run import DEFAULTS, POINTER, append_bytes, msgs, run_config, summary
 
 
 def test_program_without_block_logs_the_warning_and_the_defaults(wine_prefix, program):

@@ -1,15 +1,11 @@
 """Folders, supply id and the registry values the configuration settles at start."""
 
-from config_run import run_config
+from config_run import msgs, run_config
 
 HKCU_KEY = r"HKCU\Software\Corvane\Varnet"
 HKLM_KEY = r"HKLM\Software\Corvane\Varnet"
 DEFAULT_TEMP = "C:\\Temp\\FelwickDownload\\Component\\"
 READ_FAILED = "TempPath reg value read failed. Cannot get size of string value: RegGetValue failed."
-
-
-def msgs(lines, level=None):
-    return [l.message for l in lines if level is None or l.level == level]
 
 
 def after_summary(lines):

@@ -3,7 +3,7 @@ must not load, while the program still uses the system's own copy."""
 import shutil
 
 from install_fixtures import installer, list_server_pair, site  # noqa: F401  (fixtures)
-from install_site import list_xml
+from install_site import PRIMARY_HOST, list_xml
 from servers import test_certs  # noqa: F401  (fixture)
 
 # Wine prefers its built-in DLLs, but Windows looks beside the exe first for a DLL that is
@@ -18,7 +18,7 @@ def test_a_winhttp_dll_beside_the_program_is_not_loaded(installer, site, bin_dir
 
     # The set-up can see a planted load: a program that searches beside itself loads it.
     probe = prefix.install_exe(bin_dir / "http-probe.exe")
-    prefix.run(probe, prefix.win_path(prefix.temp_dir / "probe.jsonl"), "get", "https://localhost:28443/",
+    prefix.run(probe, prefix.win_path(prefix.temp_dir / "probe.jsonl"), "get", f"https://{PRIMARY_HOST}/",
                "utf-8", env=NATIVE_WINHTTP_FIRST)
     assert marker.exists()
     marker.unlink()

@@ -1,20 +1,16 @@
 """The file-download client (DownloadFile) under Wine against loopback servers."""
 import hashlib
-import os
 import socket
 
 import pytest
 
-from http_probe import probe, http_prefix, web  # noqa: F401  (fixtures)
-from servers import FaultServer, free_port, respond, test_certs  # noqa: F401
+import mirel_log
+from http_probe import fault, probe, http_prefix, web  # noqa: F401  (fixtures)
+from servers import refused_port, respond, test_certs  # noqa: F401
 
 
 def payload(size):
     return bytes((i * 31 + 7) % 256 for i in range(size))
-
-
-def fault(handler, **kw):
-    return FaultServer(handler, max_seconds=60, **kw)
 
 
 @pytest.fixture
@@ -39,7 +35,10 @@ def test_files_of_many_sizes_arrive_whole_with_progress(probe, web, target, kind
         assert hashlib.md5(target.read_bytes()).hexdigest() == hashlib.md5(data).hexdigest()
         percents = [p for p, _ in progress]
         assert percents == sorted(percents) and percents[-1] == 100, size
-        assert all(speed >= 0 for _, speed in progress)
+        # KB/s averaged over whole seconds, at least one: never more than the KiB so far,
+        # and more than 0 once a KiB has arrived (a unit slip shows in one or the other).
+        last_speed = progress[-1][1]
+        assert (last_speed >= 1) == (size >= 1024) and last_speed <= size // 1024, (size, last_speed)
 
 
 def test_empty_file_is_created_without_progress(probe, web, target):
@@ -54,7 +53,7 @@ def test_query_string_is_requested_and_the_user_agent_sent(probe, target):
     def serve(req, conn):
         agents.append(req.header("User-Agent"))
         respond(conn, 200, b"abc")
-    with fault(serve) as server:
+    with fault(serve, runs=2) as server:
         probe.download(server.url("/pkg/a.exe?x=1&y=2"), target)
         probe.download(server.url("/pkg/b.exe"), target, "--agent", "Other/2.0")
     assert [(r.method, r.target) for r in server.requests] == [
@@ -73,17 +72,63 @@ def test_https_certificate_errors_fail_the_get(probe, web, target):
 
 def test_unusable_urls_fail_with_type_4(probe, web, target):
     for url in (web.url("/pkg/1.bin").replace("https", "HTTPS"), f"https://localhost:{web.ports['https']}",
-                f"http://localhost:99999/x", "file://localhost/x"):
+                "http://localhost:99999/x", "file://localhost/x"):
         result, _ = probe.download(url, target)
         assert (result["ok"], result["errorType"]) == (False, 4), url
     assert not target.exists()
 
 
-def test_error_page_is_saved_like_a_file(probe, web, target):
+# ---- the answer's status -----------------------------------------------------------------
+def probe_log(prefix):
+    """The lines http-probe.exe logged in this test (it makes no file for no line)."""
+    if not mirel_log.log_files(prefix.log_dir):
+        return []
+    lines, _ = mirel_log.read_single_log(prefix.log_dir)
+    return lines
+
+
+STATUS_CASES = [
+    # (status of the GET, (ok, errorType, systemError), the target afterwards)
+    (203, (True, 0, 0), b"page"),
+    (204, (True, 0, 0), b""),
+    (302, (True, 0, 0), b"page"),  # WinHTTP follows it to the file
+    (403, (False, 9, 403), b"old package"),
+    (404, (False, 9, 404), b"old package"),
+    (500, (False, 9, 500), b"old package"),
+    (503, (False, 9, 503), b"old package"),
+]
+
+
+@pytest.mark.parametrize("status,result_fields,content", STATUS_CASES)
+def test_only_a_success_status_is_written_to_the_target(probe, http_prefix, target, status, result_fields,
+                                                        content):
+    target.write_bytes(b"old package")
+
+    def serve(req, conn):
+        if status == 302 and req.target == "/pkg/a.exe":
+            respond(conn, 302, b"", [("Location", server.url("/moved/a.exe"))])
+        elif status in (302, 203):
+            respond(conn, 200 if status == 302 else 203, b"page")
+        else:
+            respond(conn, status, b"" if status == 204 else b"<html><body>error page</body></html>")
+    server = fault(serve)
+    with server:
+        url = server.url("/pkg/a.exe")
+        result, progress = probe.download(url, target)
+    assert (result["ok"], result["errorType"], result["systemError"]) == result_fields
+    assert target.read_bytes() == content
+    warnings = mirel_log.messages(probe_log(http_prefix), "Download", "Warn")
+    if result["ok"]:
+        assert warnings == []
+    else:
+        assert progress == []
+        assert warnings == [f"download failed. http code: {status} url: {url}"]
+
+
+def test_missing_file_on_nginx_fails_with_9_and_creates_no_file(probe, web, target):
     result, progress = probe.download(web.url("/pkg/missing.bin"), target)
-    assert result["ok"]
-    assert b"404 Not Found" in target.read_bytes()
-    assert progress[-1][0] == 100
+    assert (result["ok"], result["errorType"], result["systemError"]) == (False, 9, 404)
+    assert not target.exists() and progress == []
 
 
 # ---- lengths -------------------------------------------------------------------------
@@ -93,7 +138,8 @@ def test_body_longer_than_the_announced_length_stops_after_the_chunk_that_passes
             conn.send(b"HTTP/1.1 200 OK\r\nContent-Length: 10\r\nConnection: close\r\n\r\n")
         else:
             conn.send(b"HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + payload(300_000))
-    with fault(serve) as server:
+    # The client hangs up after its first chunk: the rest may meet a closed socket.
+    with fault(serve, expect_errors=(ConnectionError,)) as server:
         result, progress = probe.download(server.url("/long"), target)
     size = target.stat().st_size
     assert result["ok"]
@@ -169,7 +215,8 @@ def test_failed_get_leaves_an_existing_file_untouched(probe, target):
     assert (result["ok"], result["errorType"]) == (False, 9)
     assert target.read_bytes() == b"old package"
 
-    result, _ = probe.download(f"http://localhost:{free_port()}/pkg", target)
+    with refused_port() as port:
+        result, _ = probe.download(f"http://localhost:{port}/pkg", target)
     assert (result["ok"], result["errorType"], result["systemError"]) == (False, 8, 12029)
     assert target.read_bytes() == b"old package"
 

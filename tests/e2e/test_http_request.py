@@ -1,17 +1,13 @@
 """The request client (HttpGet, HttpPost, HttpRequest) under Wine against loopback servers."""
 import hashlib
-import time
+import socket
 
 import pytest
 
-from http_probe import probe, http_prefix, web  # noqa: F401  (fixtures)
-from servers import FaultServer, free_port, respond, test_certs  # noqa: F401
+from http_probe import fault, probe, http_prefix, web  # noqa: F401  (fixtures)
+from servers import refused_port, respond, test_certs  # noqa: F401
 
 XML = '<?xml version="1.0" encoding="utf-8"?><list><c name="\u4e2d\u6587 caf\u00e9"/></list>'
-
-
-def fault(handler, **kw):
-    return FaultServer(handler, max_seconds=60, **kw)
 
 
 # ---- the main paths ----------------------------------------------------------------
@@ -51,7 +47,7 @@ def test_empty_body_is_ok_with_nothing_in_it(probe):
 
 
 def test_post_sends_body_and_both_headers(probe):
-    with fault(lambda req, conn: respond(conn, 200, '{"ret":0}')) as server:
+    with fault(lambda req, conn: respond(conn, 200, '{"ret":0}'), runs=2) as server:
         result = probe.post(server.url("/report/clientreport?retflag=json&sign=ab&nonce=1&data={}"),
                             '{"a":1}', "application/json")
         empty = probe.post(server.url("/report/clientreport?retflag=json"), "", "")
@@ -69,7 +65,7 @@ def test_post_sends_body_and_both_headers(probe):
 # ---- answers nginx cannot give ---------------------------------------------------------
 def test_cut_html_page_is_fetched_three_times_then_fails_with_13(probe):
     page = {"/cut": "<HTML><body>half a page", "/whole": "<HTML><body>page</body></HTML>"}
-    with fault(lambda req, conn: respond(conn, 200, page[req.target])) as server:
+    with fault(lambda req, conn: respond(conn, 200, page[req.target]), runs=4) as server:
         cut = probe.request("GET", server.url("/cut"))
         whole = probe.request("GET", server.url("/whole"))
         posted = probe.request("POST", server.url("/cut"))
@@ -86,7 +82,7 @@ def test_cookies_location_and_length_are_read_from_the_headers(probe):
     headers = {"/123": [("Set-Cookie", "a=1; path=/"), ("Set-Cookie", "b=2"), ("Set-Cookie", "A=1; PATH=/"),
                         ("Location", "123")],
                "/abs": [("Location", "http://localhost/elsewhere")]}
-    with fault(lambda req, conn: respond(conn, 200, "moved", headers[req.target])) as server:
+    with fault(lambda req, conn: respond(conn, 200, "moved", headers[req.target]), runs=2) as server:
         numeric = probe.request("GET", server.url("/123"))
         absolute = probe.request("GET", server.url("/abs"))
     assert numeric["cookies"] == "a=1; path=/; b=2;"
@@ -129,7 +125,7 @@ def test_connection_closed_mid_body_fails_every_attempt(probe):
     def cut(req, conn):
         conn.send(b"HTTP/1.1 200 OK\r\nContent-Length: 10000\r\nConnection: close\r\n\r\n" + b"x" * 3000)
         conn.close()
-    with fault(cut) as server:
+    with fault(cut, runs=2) as server:
         result = probe.request("GET", server.url("/cut"))
         got = probe.get(server.url("/cut"))
     assert (result["sent"], result["attempts"]) == (False, 3)
@@ -137,27 +133,37 @@ def test_connection_closed_mid_body_fails_every_attempt(probe):
     assert (got["ok"], got["body"]) == (False, "")
 
 
+# Past the client's 1 s receive time-out, well short of the 30 s default it replaces.
+SILENT_HOLD = 15
+
+
 def test_silent_server_runs_into_the_receive_time_out(probe):
-    server = fault(lambda req, conn: server.wait(30))
-    with server:
-        start = time.monotonic()
+    ends = []  # per connection: did the client hang up, or did the server give up first?
+
+    def silent(req, conn):
+        conn.sock.settimeout(SILENT_HOLD)
+        try:
+            ends.append("client hung up" if conn.sock.recv(1) == b"" else "client sent more")
+        except socket.timeout:
+            ends.append(f"still waiting after {SILENT_HOLD} s")
+    with fault(silent) as server:
         result = probe.request("GET", server.url("/silent"), "--timeouts", "0,2000,2000,1000")
-        elapsed = time.monotonic() - start
     assert (result["sent"], result["attempts"]) == (False, 3)
     assert result["lastError"] in (12002, 10060)  # Windows says 12002, Wine the socket's 10060
     assert len(server.requests) == 3
-    assert elapsed < 20
+    assert ends == ["client hung up"] * 3
 
 
 def test_nothing_listening_fails_after_three_attempts(probe):
-    result = probe.request("GET", f"http://localhost:{free_port()}/x")
+    with refused_port() as port:
+        result = probe.request("GET", f"http://localhost:{port}/x")
     assert (result["sent"], result["attempts"]) == (False, 3)
     assert result["lastError"] == 12029  # cannot connect
 
 
 # ---- the request itself --------------------------------------------------------------
 def test_path_of_1299_characters_is_sent_and_1300_refused(probe):
-    with fault(lambda req, conn: respond(conn, 200, "ok")) as server:
+    with fault(lambda req, conn: respond(conn, 200, "ok"), runs=2) as server:
         longest = "/" + "a" * 1290 + "?q=12345"
         assert len(longest) == 1299
         sent = probe.request("GET", server.url(longest))
@@ -168,7 +174,7 @@ def test_path_of_1299_characters_is_sent_and_1300_refused(probe):
 
 
 def test_method_and_url_are_checked_before_sending(probe):
-    with fault(lambda req, conn: respond(conn, 200, "ok")) as server:
+    with fault(lambda req, conn: respond(conn, 200, "ok"), runs=3) as server:
         lower = probe.request("post", server.url("/m"))
         put = probe.request("PUT", server.url("/m"))
         empty = probe.request("GET", "")

@@ -84,20 +84,23 @@ def test_everything_installed_fetches_nothing(installer, site):
     assert run.ended is None and len(installer.site_requests()) == before
 
 
-@pytest.mark.parametrize("tamper", ["no trailing backslash", "dword version", "missing key file"])
+# The run stores InstallPath without a trailing backslash (test_typical_run_installs_the_launcher)
+# and a second run finds the key files there (test_everything_installed_fetches_nothing).
+@pytest.mark.parametrize("tamper", ["trailing backslash", "dword version", "missing key file"])
 def test_installed_state_edges(installer, site, tamper):
     entry = site.component(7)
     site.publish(list_xml([entry]))
     assert installer.run().ended == (10, 0, "success")
     key = HKLM + COMPONENTS[7][0]
-    if tamper == "no trailing backslash":
-        installer.prefix.reg_add(key, "InstallPath", INSTALL_PATH + "Comp7")  # already without one
+    if tamper == "trailing backslash":
+        installer.prefix.reg_add(key, "InstallPath", INSTALL_PATH + "Comp7\\")
+        assert installer.prefix.reg_query(key, "InstallPath") == INSTALL_PATH + "Comp7\\"
     elif tamper == "dword version":
         installer.prefix.reg_add(key, "Version", 1, "REG_DWORD")
     else:
         (installer.install_dir(entry) / "Shoplet.exe").unlink()
     run = installer.run()
-    installed = tamper == "no trailing backslash"
+    installed = tamper == "trailing backslash"
     assert run.has(f"get component id: 7 installed: {'true' if installed else 'false'}", "MainWnd")
     assert (run.ended is None) == installed
 

@@ -1,15 +1,17 @@
 """Every install error code one silent run can end with: its log line, the failed stage
 and the text id of the error page."""
+import contextlib
 import hashlib
 
 import pytest
 
 from fixture_packages import Behaviour, COMPONENTS
 from install_fixtures import installer, list_server_pair, site  # noqa: F401  (fixtures)
-from install_site import list_xml
-from servers import FaultServer, respond, test_certs  # noqa: F401  (test_certs is a fixture)
+from install_harness import RUN_TIMEOUT
+from install_site import PRIMARY_HOST, list_xml
+from servers import FaultServer, refused_port, test_certs  # noqa: F401  (test_certs is a fixture)
 
-FAULT_PORT = 28501  # this file's scripted server
+HKLM = "HKLM\\"
 
 
 def failed(run, code, text_id):
@@ -71,55 +73,77 @@ def test_unusable_lists_end_with_3(installer, site, case):
     assert not installer.host("C:\\Program Files\\FelwickAssistant").exists()
 
 
-def test_package_url_without_scheme_ends_with_4(installer, site):
-    site.publish(list_xml([site.component(7, url="localhost:28443/packages/7/component7.exe")]))
-    run = installer.run()
-    failed(run, 4, "error_http_download")
-    assert run.has("download component: component7.exe failed. error type: 4 error code: ", "Component", "Error")
+MISSING_URL = f"https://{PRIMARY_HOST}/packages/7/gone.exe"  # nginx answers 404
 
 
-def test_nothing_listening_ends_with_8(installer, site):
-    site.publish(list_xml([site.component(7, url="http://localhost:28599/component7.exe")]))
-    run = installer.run()
-    failed(run, 8, "error_http_download")
-    assert run.has("failed. error type: 8 error code: 12029", "Component", "Error")
-
-
-def _scripted(behaviour):
+def _scripted(case):
+    """A package server whose HEAD announces 100000 bytes; the GET gets no answer at all
+    ("GET not answered") or 3000 bytes and the end of the connection ("body cut short")."""
     def serve(req, conn):
         head = b"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n"
         if req.method == "HEAD":
             conn.send(head)
-        elif behaviour == "cut":
+        elif case == "body cut short":
             conn.send(head + b"x" * 3000)
-        # "silent": the GET gets no answer at all
-    return FaultServer(serve, port=FAULT_PORT, max_seconds=200)
+    return FaultServer(serve, max_seconds=RUN_TIMEOUT + 60)
 
 
-@pytest.mark.parametrize("behaviour,codes", [("silent", (9,)), ("cut", (11, 12))])
-def test_transfer_failures_end_with_the_clients_error_type(installer, site, behaviour, codes):
-    site.publish(list_xml([site.component(7, url=f"http://localhost:{FAULT_PORT}/component7.exe")]))
-    with _scripted(behaviour):
-        run = installer.run()
-    assert run.ended[:1] == (11,) and run.ended[1] in codes and run.ended[2] == "error_http_download"
-    assert not installer.prefix.reg_query("HKLM\\" + COMPONENTS[7][0], "InstallPath")
-
-
-def test_md5_mismatch_ends_with_20_and_keeps_the_file(installer, site):
-    entry = site.component(7, hash=hashlib.md5(b"another package").hexdigest())
-    site.publish(list_xml([entry]))
-    run = installer.run()
-    failed(run, 20, "error_http_download")
-    assert run.has("local component file md5 check failed. local md5: ", "Component", "Error")
-    assert (installer.download_dir(entry) / entry["name"]).exists()
-
-
-def test_package_path_that_is_a_folder_ends_with_18(installer, site):
+def _failing_entry(case, installer, site, stack):
+    """The list entry of component 7, set up so that its download fails as `case` says;
+    servers the case needs live as long as `stack`."""
+    if case == "url without scheme":
+        return site.component(7, url=f"{PRIMARY_HOST}/packages/7/component7.exe")
+    if case == "nothing listening":
+        port = stack.enter_context(refused_port())
+        return site.component(7, url=f"http://localhost:{port}/component7.exe")
+    if case in ("GET not answered", "body cut short"):
+        server = stack.enter_context(_scripted(case))
+        return site.component(7, url=server.url("/component7.exe"))
+    if case == "package missing (404)":
+        return site.component(7, url=MISSING_URL)
+    if case == "md5 mismatch":
+        return site.component(7, hash=hashlib.md5(b"another package").hexdigest())
+    assert case == "package path is a folder"
     entry = site.component(7)
     (installer.download_dir(entry) / entry["name"]).mkdir(parents=True)
-    site.publish(list_xml([entry]))
-    run = installer.run()
-    failed(run, 18, "error_file_readwrite")
+    return entry
+
+
+DOWNLOAD_FAILURES = [
+    # (case, codes the run may end with, text id, (level, module, line part) logged,
+    #  whether something is left at the package's path)
+    ("url without scheme", (4,), "error_http_download",
+     [("Error", "Component", "download component: component7.exe failed. error type: 4 error code: ")], False),
+    ("nothing listening", (8,), "error_http_download",
+     [("Error", "Component", "failed. error type: 8 error code: 12029")], False),
+    ("GET not answered", (9,), "error_http_download", [("Error", "Component", "failed. error type: 9 error code: ")],
+     False),
+    # The error page is not saved as the package: the status is the error code.
+    ("package missing (404)", (9,), "error_http_download",
+     [("Error", "Component", "failed. error type: 9 error code: 404"),
+      ("Warn", "Download", f"download failed. http code: 404 url: {MISSING_URL}")], False),
+    ("body cut short", (11, 12), "error_http_download", [("Error", "Component", "download component: component7.exe")],
+     True),
+    ("md5 mismatch", (20,), "error_http_download",
+     [("Error", "Component", "local component file md5 check failed. local md5: ")], True),
+    ("package path is a folder", (18,), "error_file_readwrite",
+     [("Error", "Component", "failed. error type: 18 error code: ")], True),
+]
+
+
+@pytest.mark.parametrize("case,codes,text_id,lines,left", DOWNLOAD_FAILURES, ids=[c[0] for c in DOWNLOAD_FAILURES])
+def test_download_failures_end_with_their_code(installer, site, case, codes, text_id, lines, left):
+    with contextlib.ExitStack() as stack:
+        entry = _failing_entry(case, installer, site, stack)
+        site.publish(list_xml([entry]))
+        run = installer.run()
+    assert not run.timed_out and run.exit_code == run.ended[1]
+    assert run.ended[0] == 11 and run.ended[1] in codes and run.ended[2] == text_id, run.ended
+    for level, module, text in lines:
+        assert run.has(text, module, level), (level, module, text)
+    assert run.has("stop install by download error.", "Component", "Error")
+    assert (installer.download_dir(entry) / entry["name"]).exists() == left
+    assert installer.prefix.reg_query(HKLM + COMPONENTS[7][0], "InstallPath") is None
 
 
 @pytest.mark.parametrize("behaviour,code,text_id,line", [
@@ -145,7 +169,7 @@ def test_stops_at_the_failing_component(installer, site):
     run = installer.run({"installUI": True})
     failed(run, 14, "error_file_readwrite")
     assert not run.has("install component component1.exe")
-    assert not installer.prefix.reg_query("HKLM\\" + COMPONENTS[1][0], "InstallPath")
+    assert installer.prefix.reg_query(HKLM + COMPONENTS[1][0], "InstallPath") is None
 
 
 def test_setup_folder_that_cannot_be_removed_ends_with_19(installer, site):
@@ -180,4 +204,4 @@ def test_volatile_product_key_still_installs_and_ends_with_17(installer, site):
     assert run.has("create Software\\Corvane\\Varnet reg path failed. error code: 1021", "Component", "Error")
     # The repair made the key tree non-volatile again and the component went in.
     assert run.has("installer [Zedud] Result[0]")
-    assert installer.prefix.reg_query("HKLM\\" + COMPONENTS[7][0], "InstallPath").endswith("Comp7")
+    assert installer.prefix.reg_query(HKLM + COMPONENTS[7][0], "InstallPath").endswith("Comp7")

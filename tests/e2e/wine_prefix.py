@@ -127,19 +127,32 @@ class WinePrefix:
         return self.wine("reg", *args)
 
     def reg_query(self, key: str, name: str = None):
-        """Value data as text (REG_DWORD as int), or None when missing."""
+        """Value data as text (REG_DWORD as int), or None when the value or its key does not
+        exist. A query that could not run (wine failing, a crashed reg, a broken prefix)
+        fails the test with wine's output: an absent value is never taken on trust."""
         args = ["query", key] + (["/v", name] if name is not None else ["/ve"])
         code, out = self.reg(*args)
-        if code != 0:
+        if code == 0:
+            found = _reg_value(out, name)
+            if found is _NO_VALUE_LINE:
+                raise RegQueryError(f"wine reg {' '.join(args)} printed no value line:\n{out}")
+            return found
+        if code == 1 and _reg_not_found(out):
+            self._check_hive(key, f"wine reg {' '.join(args)}: {out.strip()}")
             return None
-        for line in out.splitlines():
-            parts = re.split(r"\s{4}", line.strip(), maxsplit=2)
-            if len(parts) >= 2 and parts[1].startswith("REG_"):
-                data = parts[2] if len(parts) > 2 else ""
-                if parts[1] == "REG_DWORD":
-                    return int(data, 16)
-                return data
-        return None
+        raise RegQueryError(f"wine reg {' '.join(args)} could not run (exit code {code}):\n{out}")
+
+    def _check_hive(self, key, answer):
+        """A hive that lost its file reads as empty: "not found" counts only when a value
+        every test prefix has can be read from the same hive."""
+        root = key.split("\\", 1)[0].upper()
+        if root not in HIVE_WITNESS:
+            raise RegQueryError(f"no witness value for {root}; cannot tell absent from broken ({answer})")
+        witness_key, witness_name = HIVE_WITNESS[root]
+        code, out = self.reg("query", witness_key, "/v", witness_name)
+        if code != 0 or _reg_value(out, witness_name) is _NO_VALUE_LINE:
+            raise RegQueryError(f"{answer}; but the hive itself is unreadable: wine reg query {witness_key} "
+                                f"/v {witness_name} exited {code}:\n{out}")
 
     def reg_add(self, key: str, name: str, data, kind: str = "REG_SZ"):
         code, out = self.reg("add", key, "/v", name, "/t", kind, "/d", str(data), "/f")
@@ -157,6 +170,54 @@ class WinePrefix:
     def stop(self):
         self.server("-k")
         self.server("-w")
+
+
+class RegQueryError(AssertionError):
+    """A registry query through wine reg that did not answer."""
+
+
+# What wine reg (Wine 8) answers, exit code 1, when the value or its key is missing; any
+# other failure (another exit code, a message of its own, a crash) is a query that failed.
+REG_NOT_FOUND = ("reg: Unable to find the specified registry key",
+                 "reg: Unable to find the specified registry value")
+# Wine's own notices on the way, not part of reg's answer.
+WINE_NOTICE = re.compile(r"^wine: could not open working directory ")
+
+# One value per hive that every test prefix holds (make-prefix.sh writes the HKCU one).
+HIVE_WITNESS = {
+    root: witness
+    for roots, witness in (
+        (("HKCU", "HKEY_CURRENT_USER"), (r"HKCU\Software\Wine\WineDbg", "ShowCrashDialog")),
+        (("HKLM", "HKEY_LOCAL_MACHINE"), (r"HKLM\Software\Microsoft\Windows NT\CurrentVersion",
+                                          "CurrentVersion")),
+    )
+    for root in roots
+}
+
+_NO_VALUE_LINE = object()
+
+
+def _reg_not_found(out: str) -> bool:
+    lines = [l.strip() for l in out.splitlines() if l.strip() and not WINE_NOTICE.match(l)]
+    return len(lines) == 1 and lines[0] in REG_NOT_FOUND
+
+
+def _reg_value(out: str, name):
+    """Data of the value line of `name` ("(Default)" for None) in reg query's answer:
+    "    NAME    REG_TYPE    DATA". None for a default value that is not set."""
+    wanted = "(Default)" if name is None else name
+    for line in out.splitlines():
+        parts = line.rstrip("\r").split("    ")
+        # ["", NAME, TYPE, DATA...]: the data may itself hold four blanks.
+        if len(parts) >= 3 and parts[0] == "" and parts[1].lower() == wanted.lower() \
+                and parts[2].startswith("REG_"):
+            data = "    ".join(parts[3:])
+            if parts[2] == "REG_DWORD":
+                return int(data, 16)
+            if name is None and data == "(value not set)":
+                return None
+            return data
+    return _NO_VALUE_LINE
 
 
 def wine_arch(exe: Path) -> str:

@@ -45,6 +45,18 @@ TEST(NextTransferStep, EndsAtTheLengthOrAtTheEndOfData) {
   }
 }
 
+TEST(IsSuccessStatus, OnlyTwoHundredsAreAFile) {
+  const struct {
+    uint32_t status;
+    bool success;
+  } cases[] = {
+      {0, false},   {100, false}, {199, false}, {200, true},  {204, true},  {206, true},
+      {299, true},  {300, false}, {302, false}, {304, false}, {404, false}, {416, false},
+      {500, false}, {503, false}, {0xFFFFFFFFu, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSuccessStatus(c.status), c.success) << c.status;
+}
+
 TEST(ReadBufferSize, GrowsForLargeChunksWithinTheCap) {
   EXPECT_EQ(ReadBufferSize(kMinReadBuffer, 100), kMinReadBuffer);
   EXPECT_EQ(ReadBufferSize(kMinReadBuffer, 8192), kMinReadBuffer);

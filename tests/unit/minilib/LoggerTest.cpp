@@ -46,6 +46,10 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+// Every wait on the writer is bounded, and generously: a loaded 2-core machine runs these
+// under Wine.
+constexpr unsigned kWaitMs = 30000;
+
 std::unique_ptr<minilib::LogEntry> Entry(const std::wstring& message, int level = 1) {
   auto e = std::make_unique<minilib::LogEntry>();  // value-initialised: fields cleared
   e->level = level;
@@ -65,7 +69,7 @@ TEST(Logger, WritesLinesInOrderWithCrLfAndEndMarkerLast) {
     minilib::Logger logger(path);
     for (int i = 0; i < 100; ++i) logger.Queue(Entry(L"line " + std::to_wstring(i)));
     logger.Queue(Entry(L"\u00fcml\u00e4ut \u4e2d"));
-    logger.Stop();
+    ASSERT_TRUE(logger.Stop(kWaitMs)) << "the writer did not end within 30 s";
     logger.Queue(Entry(L"after stop"));  // dropped
   }
   std::string text = ReadAll(path);
@@ -90,6 +94,7 @@ TEST(Logger, AppendsToAnExistingFileOfTheSameName) {
     std::ofstream(std::filesystem::path(path), std::ios::binary) << "earlier\r\n";
     minilib::Logger logger(path);
     logger.Queue(Entry(L"later"));
+    ASSERT_TRUE(logger.Stop(kWaitMs)) << "the writer did not end within 30 s";
   }
   std::vector<std::string> lines = Lines(ReadAll(path));
   ASSERT_EQ(lines.size(), 3u);
@@ -102,13 +107,12 @@ TEST(Logger, RotatesPastEightMebibytesAndReplacesOldBak) {
   {
     minilib::Logger logger(path);
     const std::wstring chunk(1000, L'x');
-    // ~8.5 MB in batches; each batch is checked for the size limit after it is written.
-    for (int i = 0; i < 8700; ++i) {
-      logger.Queue(Entry(chunk));
-      if (i % 500 == 0) Sleep(5);
-    }
-    Sleep(200);
+    // ~9.6 MB, however the writer batches it: the size is checked after every batch.
+    for (int i = 0; i < 8700; ++i) logger.Queue(Entry(chunk));
+    ASSERT_TRUE(logger.Flush(kWaitMs)) << "the writer did not write 8700 lines within 30 s";
+    EXPECT_GT(ReadAll(path + L".bak").size(), minilib::kLogRotateSize) << "rotated while running, not at stop";
     logger.Queue(Entry(L"after rotation"));
+    ASSERT_TRUE(logger.Stop(kWaitMs)) << "the writer did not end within 30 s";
   }
   std::string bak = ReadAll(path + L".bak");
   std::string current = ReadAll(path);
@@ -151,11 +155,8 @@ TEST(LogRecord, ProcessLogClampsLevelsAndCutsModuleTag) {
   MLOG_WARN(tag70.c_str()) << "long tag";
   const std::wstring path = minilib::Logger::Instance().Path();
   EXPECT_NE(path.find(L"\\GameDownloadLog\\minilib_tests_"), std::wstring::npos);
-  std::string text;
-  for (int i = 0; i < 100 && text.find("long tag") == std::string::npos; ++i) {
-    Sleep(20);
-    text = ReadAll(path);
-  }
+  ASSERT_TRUE(minilib::Logger::Instance().Flush(kWaitMs)) << "the writer did not write 3 lines within 30 s";
+  const std::string text = ReadAll(path);
   EXPECT_NE(text.find("[Info][Levels][LoggerTest.cpp][{anonymous}::LogRecord_ProcessLogClampsLevelsAndCutsModuleTag_Test::TestBody@"),
             std::string::npos)
       << text;
