@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what a Debian 12 machine lacks to build and test MirelDownloader: the native
-# and the mingw-w64 cross compilers (i686 and x86_64), Wine (32- and 64-bit), Xvfb and
-# fonts, the test servers, the benchmarks' tools, and the Debian sources of the libraries
-# that have no mingw build. Safe to run again: when nothing is missing it changes nothing
+# compilers (g++, and clang with its sanitizer and fuzzer runtime) and the mingw-w64 cross
+# compilers (i686 and x86_64), Wine (32- and 64-bit), Xvfb, fonts and OCR for the window
+# tests, the test servers, the benchmarks' tools, the skin's image generator, and the
+# Debian sources of the libraries that have no mingw build. Safe to run again: when nothing is missing it changes nothing
 # and needs no root; otherwise it uses root, or sudo where it may, or says what to install.
 set -euo pipefail
 
@@ -13,12 +14,13 @@ SOURCES=(pugixml:src/pugixml.cpp zlib:contrib/minizip/unzip.c)
 
 PACKAGES=(
   g++ gcc libc6-dev make cmake ninja-build pkg-config dpkg-dev
+  clang libclang-rt-14-dev llvm
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
   wine wine64 wine32:i386 xvfb xdotool imagemagick xauth
   fonts-liberation fonts-wqy-microhei
   nlohmann-json3-dev googletest
-  python3 python3-pytest
+  python3 python3-pytest python3-pil
   nginx-light openssl osslsigncode curl e2fsprogs bc coreutils
 )
 

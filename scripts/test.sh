@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # The whole test run: set up the machine; build both Windows targets (win32, the shipped
-# program, and win64) and the host tools; run the unit tests (ctest, through Wine) under
-# every Windows architecture this machine's Wine can start, and the end-to-end tests
-# (pytest, the real exe under Wine) under the architecture wine.sh chooses (win32 where
-# it starts). Unit and end-to-end tests both run even when the other failed; the run
-# fails if any build or any test failed.
-# Usage: scripts/test.sh [build-root]   (default build: build/win32, build/win64, build/host)
+# program, and win64), the host tools and the native sanitizer build of the pure parts;
+# run the sanitized native unit tests, the unit tests (ctest, through Wine) under every
+# Windows architecture this machine's Wine can start, and the end-to-end tests (pytest,
+# the real exe under Wine) under the architecture wine.sh chooses (win32 where it
+# starts). Every test step runs even when an earlier one failed; the run fails if any
+# build or any test failed.
+# Usage: scripts/test.sh [build-root]   (default build: build/win32, build/win64,
+# build/host, build/host-asan)
 # MIREL_TEST_ARCH=win32|win64 runs only that architecture's tests (both are still built).
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -24,7 +26,7 @@ e2e_arch=$("$wine" --arch)
 # Test builds talk to loopback servers on fixed ports.
 servers=(-DMIREL_LIST_SERVER=localhost:28443 -DMIREL_LIST_FALLBACK_SERVER=localhost:28444
          -DMIREL_REPORT_SERVER=localhost:28445)
-for preset in win32 win64 host; do
+for preset in win32 win64 host host-asan; do
   echo "test.sh: building $preset into $out/$preset"
   cmake --preset "$preset" -S "$root" -B "$out/$preset" "${servers[@]}" >"$out/$preset.configure.txt" 2>&1 \
     || { cat "$out/$preset.configure.txt"; die "configuring $preset failed"; }
@@ -33,6 +35,18 @@ done
 
 summary=()
 failed=0
+
+# The pure parts natively, under the address and undefined-behaviour sanitizers.
+echo "test.sh: native unit tests under the sanitizers"
+ctest --test-dir "$out/host-asan" --output-on-failure 2>&1 | tee "$out/host-asan/ctest-output.txt"
+status=${PIPESTATUS[0]}
+line=$(grep -E 'tests passed|tests failed' "$out/host-asan/ctest-output.txt" | tail -n 1)
+if [ "$status" -eq 0 ]; then
+  summary+=("native unit tests, sanitizers: passed ($line)")
+else
+  failed=1
+  summary+=("native unit tests, sanitizers: FAILED ($line)")
+fi
 
 # Unit tests under each architecture whose loader starts (only the forced one if forced).
 for arch in win32 win64; do
