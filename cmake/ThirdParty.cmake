@@ -24,21 +24,28 @@ function(mirel_find_source out pattern)
   set(${out} ${dir} PARENT_SCOPE)
 endfunction()
 
+# pugixml and zlib (with minizip) are compiled for the target and natively alike: the UI
+# toolkit's pure layer reads layouts and archives in native unit tests too. zip.c is
+# only for tests that build archives; the program links nothing of it.
+mirel_find_source(PUGIXML_DIR "pugixml-*")
+add_library(pugixml STATIC ${PUGIXML_DIR}/src/pugixml.cpp)
+target_include_directories(pugixml SYSTEM PUBLIC ${PUGIXML_DIR}/src)
+
+mirel_find_source(ZLIB_DIR "zlib-*")
+set(ZLIB_SOURCES adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c
+    gzwrite.c infback.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c)
+list(TRANSFORM ZLIB_SOURCES PREPEND ${ZLIB_DIR}/)
+add_library(zlib STATIC ${ZLIB_SOURCES}
+    ${ZLIB_DIR}/contrib/minizip/unzip.c ${ZLIB_DIR}/contrib/minizip/ioapi.c)
+target_include_directories(zlib SYSTEM PUBLIC ${ZLIB_DIR} ${ZLIB_DIR}/contrib/minizip)
+target_compile_definitions(zlib PRIVATE NOCRYPT NOUNCRYPT)
+target_compile_options(zlib PRIVATE -w)
+add_library(minizip_zip STATIC ${ZLIB_DIR}/contrib/minizip/zip.c)
+target_link_libraries(minizip_zip PUBLIC zlib)
+target_compile_definitions(minizip_zip PRIVATE NOCRYPT NOUNCRYPT)
+target_compile_options(minizip_zip PRIVATE -w)
+
 if(WIN32)
-  mirel_find_source(PUGIXML_DIR "pugixml-*")
-  add_library(pugixml STATIC ${PUGIXML_DIR}/src/pugixml.cpp)
-  target_include_directories(pugixml SYSTEM PUBLIC ${PUGIXML_DIR}/src)
-
-  mirel_find_source(ZLIB_DIR "zlib-*")
-  set(ZLIB_SOURCES adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c
-      gzwrite.c infback.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c)
-  list(TRANSFORM ZLIB_SOURCES PREPEND ${ZLIB_DIR}/)
-  add_library(zlib STATIC ${ZLIB_SOURCES}
-      ${ZLIB_DIR}/contrib/minizip/unzip.c ${ZLIB_DIR}/contrib/minizip/ioapi.c)
-  target_include_directories(zlib SYSTEM PUBLIC ${ZLIB_DIR} ${ZLIB_DIR}/contrib/minizip)
-  target_compile_definitions(zlib PRIVATE NOCRYPT NOUNCRYPT)
-  target_compile_options(zlib PRIVATE -w)
-
   if(MIREL_BUILD_TESTS)
     set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
     set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
