@@ -282,6 +282,7 @@ void WindowImplBase::Paint() {
     // page is what the user sees first.
     if (!initSent_ && root_) {
         initSent_ = true;
+        if (layoutDirty_) UpdateLayout();  // positions are known to the program's preparation
         SendNotify(root_.get(), L"windowinit");
         if (!hwnd_) return;  // closed while preparing
     }
