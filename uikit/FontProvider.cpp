@@ -1,5 +1,6 @@
 #include "uikit/FontProvider.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "uikit/FontChoice.h"
@@ -43,30 +44,65 @@ GdiFont MakeGdiFont(const std::wstring& face, int pixels, bool bold) {
 
 }  // namespace
 
-bool FaceCoversText(const std::wstring& face, const std::wstring& text) {
-    static std::map<std::pair<std::wstring, std::wstring>, bool> known;  // UI thread only
-    auto key = std::make_pair(face, text);
-    if (auto it = known.find(key); it != known.end()) return it->second;
+namespace {
 
-    bool covers = false;
+// What one face can draw: the Unicode ranges of its character map, read once.
+struct FaceCoverage {
+    bool exists = false;
+    std::vector<std::pair<wchar_t, wchar_t>> ranges;  // first, last (inclusive), sorted
+};
+
+FaceCoverage ReadCoverage(const std::wstring& face) {
+    FaceCoverage coverage;
     MemoryDc dc(CreateCompatibleDC(nullptr));
-    if (dc && FaceExists(dc.Get(), face)) {
-        GdiFont font = MakeGdiFont(face, 16, false);
-        if (font) {
-            SelectedObject selected(dc.Get(), font.Get());
-            std::wstring probe;
-            for (wchar_t c : text)
-                if (c >= 0x20 && (c < 0xD800 || c > 0xDFFF)) probe += c;  // controls and surrogates: not glyphs we check
-            std::vector<WORD> glyphs(probe.size() + 1);
-            covers = probe.empty() ||
-                     GetGlyphIndicesW(dc.Get(), probe.c_str(), static_cast<int>(probe.size()), glyphs.data(),
-                                      GGI_MARK_NONEXISTING_GLYPHS) != GDI_ERROR;
-            for (size_t i = 0; covers && i < probe.size(); ++i)
-                if (glyphs[i] == 0xFFFF) covers = false;
-        }
+    if (!dc) {
+        LogWin32Error("CreateCompatibleDC failed", GetLastError());
+        return coverage;
     }
-    known.emplace(std::move(key), covers);
-    return covers;
+    if (!FaceExists(dc.Get(), face)) return coverage;
+    GdiFont font = MakeGdiFont(face, 16, false);
+    if (!font) return coverage;
+    SelectedObject selected(dc.Get(), font.Get());
+    DWORD size = GetFontUnicodeRanges(dc.Get(), nullptr);
+    if (size == 0) {
+        LogWin32Error("GetFontUnicodeRanges failed for " + Narrow(face), GetLastError());
+        return coverage;
+    }
+    std::vector<uint8_t> buffer(size);
+    auto* glyphs = reinterpret_cast<GLYPHSET*>(buffer.data());
+    glyphs->cbThis = size;
+    if (GetFontUnicodeRanges(dc.Get(), glyphs) == 0) return coverage;
+    coverage.exists = true;
+    for (DWORD i = 0; i < glyphs->cRanges; ++i) {
+        const WCRANGE& r = glyphs->ranges[i];
+        if (r.cGlyphs == 0) continue;
+        coverage.ranges.emplace_back(r.wcLow, static_cast<wchar_t>(r.wcLow + r.cGlyphs - 1));
+    }
+    std::sort(coverage.ranges.begin(), coverage.ranges.end());
+    return coverage;
+}
+
+bool Covers(const FaceCoverage& coverage, wchar_t c) {
+    auto it = std::upper_bound(coverage.ranges.begin(), coverage.ranges.end(), std::make_pair(c, static_cast<wchar_t>(0xFFFF)));
+    if (it == coverage.ranges.begin()) return false;
+    --it;
+    return c >= it->first && c <= it->second;
+}
+
+}  // namespace
+
+bool FaceCoversText(const std::wstring& face, const std::wstring& text) {
+    static std::map<std::wstring, FaceCoverage> known;  // UI thread only; one entry per face asked
+    auto it = known.find(face);
+    if (it == known.end()) it = known.emplace(face, ReadCoverage(face)).first;
+    const FaceCoverage& coverage = it->second;
+    if (!coverage.exists) return false;
+    for (wchar_t c : text) {
+        // Control characters and surrogate halves are not glyphs of their own.
+        if (c < 0x20 || (c >= 0xD800 && c <= 0xDFFF)) continue;
+        if (!Covers(coverage, c)) return false;
+    }
+    return true;
 }
 
 FontDecl FontProvider::Decl(int fontId) const {

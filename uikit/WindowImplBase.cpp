@@ -130,6 +130,7 @@ LRESULT WindowImplBase::OnCreate() {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     ForEachControl(root_.get(), [this](CControlUI* c) { c->OnHostWindow(hwnd_); });
     layoutDirty_ = true;
+    InitWindow();
     return 0;
 }
 

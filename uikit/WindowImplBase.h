@@ -161,6 +161,9 @@ protected:
     // The program's resource holding the skin archive ("ZIPRES"); 0 keeps the archive
     // already given to SkinStore.
     virtual UINT GetResourceID() const { return 0; }
+    // Runs once the controls are built (during creation, before the first layout and
+    // paint): the place to look controls up and fill them.
+    virtual void InitWindow() {}
     // Runs once, on "windowinit" (the first paint).
     virtual void OnPrepare() {}
     // The program's own messages: set `handled` to stop the toolkit's handling.

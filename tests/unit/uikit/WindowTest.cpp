@@ -242,6 +242,14 @@ TEST_F(UikitWindow, InputTimersAndTheCustomMessageHook) {
     EXPECT_EQ(wnd->notes, (std::vector<std::wstring>{L"click:text_btn:0", L"click:opt:0"}));
     EXPECT_FALSE(wnd->FindControl<COptionUI>(L"opt")->IsSelected());
 
+    // The pointer over a button makes it hot: its hot image replaces the normal one.
+    EXPECT_EQ(Pixel(*wnd->RenderToBitmap(), 185, 15), 0xFFFF0000u);
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(185, 15));
+    EXPECT_TRUE(wnd->FindControl(L"close_btn")->IsHot());
+    EXPECT_EQ(Pixel(*wnd->RenderToBitmap(), 185, 15), 0xFF00FF00u);
+    SendMessageW(hwnd, WM_MOUSEMOVE, 0, MAKELPARAM(50, 50));
+    EXPECT_FALSE(wnd->FindControl(L"close_btn")->IsHot());
+
     // The caption strip drags the window, except over its buttons.
     auto hit = [&](int x, int y) {
         POINT pt{x, y};
