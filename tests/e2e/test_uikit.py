@@ -35,7 +35,11 @@ LAYOUT = """<?xml version="1.0" encoding="utf-8"?>
     </HorizontalLayout>
     <Progress name="progress" height="3" padding="0,30,0,0" bkcolor="0xFF353A59"
               foreimage="img/bar.png" value="60"/>
-    <Control/>
+    <HorizontalLayout padding="0,10,0,0">
+      <Edit name="edit" width="200" height="21" padding="20,5,0,0" textcolor="#FF000000"/>
+      <RichEdit name="rich" padding="20,0,20,0" textcolor="#FFFFFFFF" font="0"
+                text="A long text that wraps inside its area, as the message box needs."/>
+    </HorizontalLayout>
   </VerticalLayout>
 </Window>
 """
@@ -154,6 +158,24 @@ def test_probe_window_draws_text_and_reports_a_click(probe_run, artefacts, tmp_p
         display.click(ox + (bx[0] + bx[2]) // 2, oy + (bx[1] + bx[3]) // 2)
         wait_for(lambda: "click install_btn 0" in events.read_text(), 20, "the click notification")
         assert thread.is_alive()
+
+        # Typing into the native edit; the program reads the text back.
+        ed = pos["edit"]
+        display.click(ox + ed[0] + 20, oy + (ed[1] + ed[3]) // 2)
+        display.run("xdotool", "type", "--delay", "50", "D:\\Games")
+        display.click(ox + (bx[0] + bx[2]) // 2, oy + (bx[1] + bx[3]) // 2)
+        wait_for(lambda: "edit D:\\Games" in events.read_text(), 20, "the edit's text")
+        display.screenshot(artefacts / "probe-window-typed.png", crop=(ox, oy, 462, 312))
+
+        # Dragging the caption strip moves the window.
+        display.run("xdotool", "mousemove", "--sync", ox + 200, oy + 10)
+        display.run("xdotool", "mousedown", "1")
+        for step in range(1, 6):
+            display.run("xdotool", "mousemove", "--sync", ox + 200 + 10 * step, oy + 10 + 8 * step)
+            time.sleep(0.05)
+        display.run("xdotool", "mouseup", "1")
+        wait_for(lambda: display.window_origin(wid) == (ox + 50, oy + 40), 10, "the window to follow the drag")
+        ox, oy = display.window_origin(wid)
 
         # The close button closes with the probe's code 5 through the modal loop.
         cb = pos["close_btn"]

@@ -2,7 +2,8 @@
 // from a skin archive file, for the end-to-end tests. Every notification is appended to
 // EVENTS as "type sender param" (UTF-8, one a line), so a test can see that a click it
 // made with xdotool arrived. "windowinit" starts timer 7 on the root, which reports once.
-// A click on "close_btn" closes with code 5; any other click leaves the window open. The
+// A click on "close_btn" closes with code 5; one on "install_btn" writes the text of the
+// control "edit" as "edit TEXT"; any other click leaves the window open. The
 // exit code is the modal loop's code, or 1 when the layout cannot be loaded (after the
 // toolkit's error box).
 #include <windows.h>
@@ -40,6 +41,9 @@ public:
         Append(uikit::Narrow(msg.sType) + " " + uikit::Narrow(msg.SenderName()) + " " + std::to_string(msg.wParam));
         if (msg.sType == L"timer" && msg.wParam == 7) msg.pSender->KillTimer(7);
         if (msg.sType == L"click" && msg.SenderName() == L"close_btn") Close(5);
+        if (msg.sType == L"click" && msg.SenderName() == L"install_btn") {
+            if (uikit::CControlUI* edit = FindControl(L"edit")) Append("edit " + uikit::Narrow(edit->GetText()));
+        }
         WindowImplBase::Notify(msg);
     }
 

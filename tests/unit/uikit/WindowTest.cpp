@@ -283,6 +283,13 @@ TEST_F(UikitWindow, InputTimersAndTheCustomMessageHook) {
     // The program's own messages reach its hook first and can be reported handled.
     EXPECT_EQ(SendMessageW(hwnd, WM_USER + 100, 0, 0), 7);
     EXPECT_EQ(wnd->customMessages, 1);
+
+    wnd->Minimize();
+    EXPECT_TRUE(IsIconic(hwnd));
+    wnd->ShowWindow(false);
+    EXPECT_FALSE(IsWindowVisible(hwnd));
+    wnd->ShowWindow(true);
+    EXPECT_TRUE(IsWindowVisible(hwnd));
 }
 
 TEST_F(UikitWindow, TheModalLoopDisablesTheOwnerAndReturnsTheCloseCode) {
