@@ -104,6 +104,21 @@ std::optional<AttrList> ParseAttrList(std::string_view text) {
     }
 }
 
+void ParseAlign(std::string_view text, HAlign& h, VAlign& v) {
+    while (!text.empty()) {
+        size_t end = text.find_first_of(" ,\t");
+        std::string_view word = text.substr(0, end);
+        if (EqualsNoCase(word, "left")) h = HAlign::Left;
+        else if (EqualsNoCase(word, "center")) h = HAlign::Center;
+        else if (EqualsNoCase(word, "right")) h = HAlign::Right;
+        else if (EqualsNoCase(word, "top")) v = VAlign::Top;
+        else if (EqualsNoCase(word, "vcenter")) v = VAlign::Center;
+        else if (EqualsNoCase(word, "bottom")) v = VAlign::Bottom;
+        if (end == std::string_view::npos) break;
+        text.remove_prefix(end + 1);
+    }
+}
+
 std::optional<ImageSpec> ParseImageSpec(std::string_view text) {
     std::string_view trimmed = Trim(text);
     if (trimmed.empty()) return std::nullopt;

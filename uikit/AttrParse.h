@@ -44,4 +44,11 @@ std::optional<ImageSpec> ParseImageSpec(std::string_view text);
 
 bool EqualsNoCase(std::string_view a, std::string_view b);
 
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Center, Bottom };
+
+// "align": words separated by blanks or commas; left/center/right set the horizontal
+// alignment, top/vcenter/bottom the vertical one. Unknown words are ignored.
+void ParseAlign(std::string_view text, HAlign& h, VAlign& v);
+
 }  // namespace uikit

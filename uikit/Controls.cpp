@@ -50,16 +50,10 @@ void CControlUI::SetAttribute(const std::string& key, const std::string& value) 
     } else if (Is(key, "font")) {
         if (auto id = ParseInt(value)) fontId_ = *id;
     } else if (Is(key, "align")) {
-        if (value.find("center") != std::string::npos) hAlign_ = HAlign::Center;
-        if (value.find("left") != std::string::npos) hAlign_ = HAlign::Left;
-        if (value.find("right") != std::string::npos) hAlign_ = HAlign::Right;
-        if (value.find("top") != std::string::npos) vAlign_ = VAlign::Top;
-        if (value.find("bottom") != std::string::npos) vAlign_ = VAlign::Bottom;
-        if (value.find("vcenter") != std::string::npos) vAlign_ = VAlign::Center;
+        ParseAlign(value, hAlign_, vAlign_);
     } else if (Is(key, "valign")) {
-        if (value == "top") vAlign_ = VAlign::Top;
-        else if (value == "bottom") vAlign_ = VAlign::Bottom;
-        else if (value == "vcenter" || value == "center") vAlign_ = VAlign::Center;
+        HAlign ignored = hAlign_;
+        ParseAlign(EqualsNoCase(value, "center") ? std::string("vcenter") : value, ignored, vAlign_);
     } else if (Is(key, "textpadding")) {
         if (auto r = ParseRect(value)) textPadding_ = *r;
     } else if (Is(key, "bordersize")) {

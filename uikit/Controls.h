@@ -43,9 +43,6 @@ struct PaintContext {
     FontProvider& fonts;
 };
 
-enum class HAlign { Left, Center, Right };
-enum class VAlign { Top, Center, Bottom };
-
 class CControlUI {
 public:
     explicit CControlUI(UiNode& node);

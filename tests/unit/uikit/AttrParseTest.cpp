@@ -32,6 +32,26 @@ TEST(AttrParse, RectsSizesAndFlags) {
     EXPECT_FALSE(ParseBool("yes"));
 }
 
+TEST(AttrParse, Alignment) {
+    // Each case starts from right and bottom.
+    struct Case { const char* text; HAlign h; VAlign v; };
+    const Case cases[] = {
+        {"center", HAlign::Center, VAlign::Bottom},
+        {"left top", HAlign::Left, VAlign::Top},
+        {"vcenter", HAlign::Right, VAlign::Center},  // vertical only: not horizontally centred
+        {"top,center", HAlign::Center, VAlign::Top},
+        {"middle", HAlign::Right, VAlign::Bottom},   // unknown: both unchanged
+        {"", HAlign::Right, VAlign::Bottom},
+    };
+    for (const Case& c : cases) {
+        HAlign h = HAlign::Right;
+        VAlign v = VAlign::Bottom;
+        ParseAlign(c.text, h, v);
+        EXPECT_EQ(h, c.h) << c.text;
+        EXPECT_EQ(v, c.v) << c.text;
+    }
+}
+
 TEST(AttrParse, ImageSpecifications) {
     struct Case { const char* text; std::optional<ImageSpec> spec; };
     const Case cases[] = {
