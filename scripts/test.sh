@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole test run: set up the machine; build both Windows targets (win32, the shipped
 # program, and win64) and the host tools; run the unit tests (ctest, through Wine) under
-# every Windows architecture this machine's Wine can start, and the end-to-end tests
+# every Windows architecture this machine's Wine can start, the native unit tests of the
+# pure layers (ctest in the host build), and the end-to-end tests
 # (pytest, the real exe under Wine) under the architecture wine.sh chooses (win32 where
 # it starts). Unit and end-to-end tests both run even when the other failed; the run
 # fails if any build or any test failed.
@@ -52,6 +53,18 @@ for arch in win32 win64; do
     summary+=("unit tests, $arch: FAILED ($line; log: $out/$arch/Testing/Temporary/LastTest.log)")
   fi
 done
+
+# Native unit tests of the pure layers (host build; no Wine).
+echo "test.sh: native unit tests (host)"
+(cd "$out/host" && ctest --output-on-failure) 2>&1 | tee "$out/host/ctest-output.txt"
+status=${PIPESTATUS[0]}
+line=$(grep -E 'tests passed|tests failed|No tests were found' "$out/host/ctest-output.txt" | tail -n 1)
+if [ "$status" -eq 0 ]; then
+  summary+=("unit tests, host: passed ($line)")
+else
+  failed=1
+  summary+=("unit tests, host: FAILED ($line; log: $out/host/Testing/Temporary/LastTest.log)")
+fi
 
 # End-to-end tests under the chosen architecture.
 echo "test.sh: end-to-end tests, $e2e_arch"

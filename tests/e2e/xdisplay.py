@@ -84,6 +84,12 @@ class XDisplay:
         assert m, out
         return int(m.group(1)), int(m.group(2))
 
+    def window_size(self, wid: str):
+        out = self.run("xdotool", "getwindowgeometry", wid)
+        m = re.search(r"Geometry:\s*(\d+)x(\d+)", out)
+        assert m, out
+        return int(m.group(1)), int(m.group(2))
+
     def click(self, x: int, y: int):
         self.run("xdotool", "mousemove", "--sync", x, y)
         time.sleep(0.1)
