@@ -158,7 +158,8 @@ def test_probe_window_draws_text_and_reports_a_click(probe_run, artefacts, tmp_p
         shot = display.screenshot(artefacts / "probe-window.png", crop=(ox, oy, 462, 312))
 
         text = events.read_text()
-        assert text.splitlines()[0] == "windowinit bkg_layout 0", text
+        notes = [line for line in text.splitlines() if not line.endswith("_ms") and "_ms " not in line]
+        assert notes[0] == "windowinit bkg_layout 0", text
         assert text.count("windowinit") == 1, text
         pos = positions(text)
         assert pos["install_btn"] == (166, 165, 296, 205), pos
@@ -205,6 +206,7 @@ def test_probe_window_draws_text_and_reports_a_click(probe_run, artefacts, tmp_p
         display.click(ox + (cb[0] + cb[2]) // 2, oy + (cb[1] + cb[3]) // 2)
         thread.join(timeout=60)
         assert not thread.is_alive(), "the probe did not end after its close button"
+    (artefacts / "probe-events.txt").write_text(events.read_text())
     assert result["run"].exit_code == 5, events.read_text()
     assert "closed 5" in events.read_text()
 

@@ -1,7 +1,9 @@
 // uikit-probe.exe ARCHIVE LAYOUT LOCALE EVENTS TITLE: shows one window of the UI toolkit
 // from a skin archive file, for the end-to-end tests. Every notification is appended to
 // EVENTS as "type sender param" (UTF-8, one a line), so a test can see that a click it
-// made with xdotool arrived. "windowinit" starts timer 7 on the root, which reports once.
+// made with xdotool arrived. "windowinit" starts timer 7 on the root, which reports once,
+// and writes "firstpaint_ms N", the time from process creation to the first paint (with
+// "main_ms" and "created_ms": at entry and once the window is created).
 // A click on "close_btn" closes with code 5; one on "install_btn" writes the text of the
 // control "edit" as "edit TEXT"; any other click leaves the window open. The
 // exit code is the modal loop's code, or 1 when the layout cannot be loaded (after the
@@ -33,6 +35,15 @@ void Append(const std::string& line) {
 
 void LogToEvents(uikit::LogLevel, const std::string& message) { Append("log " + message); }
 
+// Time from the creation of this process (as the system recorded it) to now.
+long long MsSinceProcessStart() {
+    FILETIME created, exited, kernel, user, now;
+    if (!GetProcessTimes(GetCurrentProcess(), &created, &exited, &kernel, &user)) return -1;
+    GetSystemTimeAsFileTime(&now);
+    auto ticks = [](const FILETIME& t) { return (static_cast<long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime; };
+    return (ticks(now) - ticks(created)) / 10000;
+}
+
 class ProbeWindow : public uikit::WindowImplBase {
 public:
     explicit ProbeWindow(std::wstring layout) : layout_(std::move(layout)) {}
@@ -52,6 +63,7 @@ protected:
     std::wstring GetWindowClassName() const override { return L"UikitProbeWindow"; }
     void OnPrepare() override {
         if (uikit::CControlUI* root = GetRoot()) root->SetTimer(7, 100);
+        Append("firstpaint_ms " + std::to_string(MsSinceProcessStart()));
         // Report where each named control ended up, so a test can click by layout position.
         std::vector<uikit::CControlUI*> stack{GetRoot()};
         while (!stack.empty()) {
@@ -79,6 +91,7 @@ int wmain(int argc, wchar_t** argv) {
         return 2;
     }
     g_events = argv[4];
+    Append("main_ms " + std::to_string(MsSinceProcessStart()));
     uikit::SetLogSink(LogToEvents);
     std::ifstream in(argv[1], std::ios::binary);
     std::vector<char> archive((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -95,6 +108,7 @@ int wmain(int argc, wchar_t** argv) {
         Append(wnd.LayoutLoadFailed() ? "layout failed" : "create failed");
         return wnd.LayoutLoadFailed() ? uikit::kLayoutLoadExitCode : 3;
     }
+    Append("created_ms " + std::to_string(MsSinceProcessStart()));
     wnd.CenterWindow();
     UINT code = wnd.ShowModal();
     Append("closed " + std::to_string(code));
