@@ -24,24 +24,26 @@ function(mirel_find_source out pattern)
   set(${out} ${dir} PARENT_SCOPE)
 endfunction()
 
-# pugixml from its Debian source, for the target and natively (the component list reader
-# is pure and is unit-tested and fuzzed on the host too).
+# pugixml and zlib (with minizip) are compiled for the target and natively alike: the UI
+# toolkit's pure layer reads layouts and archives in native unit tests too. zip.c is
+# only for tests that build archives; the program links nothing of it.
 mirel_find_source(PUGIXML_DIR "pugixml-*")
 add_library(pugixml STATIC ${PUGIXML_DIR}/src/pugixml.cpp)
 target_include_directories(pugixml SYSTEM PUBLIC ${PUGIXML_DIR}/src)
 
-if(WIN32)
-  mirel_find_source(ZLIB_DIR "zlib-*")
-  set(ZLIB_SOURCES adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c
-      gzwrite.c infback.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c)
-  list(TRANSFORM ZLIB_SOURCES PREPEND ${ZLIB_DIR}/)
-  add_library(zlib STATIC ${ZLIB_SOURCES}
-      ${ZLIB_DIR}/contrib/minizip/unzip.c ${ZLIB_DIR}/contrib/minizip/ioapi.c)
-  target_include_directories(zlib SYSTEM PUBLIC ${ZLIB_DIR} ${ZLIB_DIR}/contrib/minizip)
-  target_compile_definitions(zlib PRIVATE NOCRYPT NOUNCRYPT)
-  target_compile_options(zlib PRIVATE -w)
-
-endif()
+mirel_find_source(ZLIB_DIR "zlib-*")
+set(ZLIB_SOURCES adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c
+    gzwrite.c infback.c inffast.c inflate.c inftrees.c trees.c uncompr.c zutil.c)
+list(TRANSFORM ZLIB_SOURCES PREPEND ${ZLIB_DIR}/)
+add_library(zlib STATIC ${ZLIB_SOURCES}
+    ${ZLIB_DIR}/contrib/minizip/unzip.c ${ZLIB_DIR}/contrib/minizip/ioapi.c)
+target_include_directories(zlib SYSTEM PUBLIC ${ZLIB_DIR} ${ZLIB_DIR}/contrib/minizip)
+target_compile_definitions(zlib PRIVATE NOCRYPT NOUNCRYPT)
+target_compile_options(zlib PRIVATE -w)
+add_library(minizip_zip STATIC ${ZLIB_DIR}/contrib/minizip/zip.c)
+target_link_libraries(minizip_zip PUBLIC zlib)
+target_compile_definitions(minizip_zip PRIVATE NOCRYPT NOUNCRYPT)
+target_compile_options(minizip_zip PRIVATE -w)
 
 # googletest from Debian's source, compiled with the build's own flags (the target's, or
 # natively the sanitizers').

@@ -17,8 +17,8 @@ PACKAGES=(
   clang libclang-rt-14-dev llvm
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
-  wine wine64 wine32:i386 xvfb xdotool imagemagick xauth
-  fonts-liberation fonts-wqy-microhei
+  wine wine64 wine32:i386 xvfb xdotool imagemagick xauth tesseract-ocr tesseract-ocr-chi-sim
+  fonts-liberation fonts-wqy-microhei fonts-dejavu-core fonts-thai-tlwg
   nlohmann-json3-dev googletest
   python3 python3-pytest python3-pil
   nginx-light openssl osslsigncode curl e2fsprogs bc coreutils
