@@ -36,17 +36,24 @@ done
 summary=()
 failed=0
 
+# run_ctest LABEL BUILD [ctest options]: runs one build's ctest and adds its summary line.
+run_ctest() {
+  local label="$1" dir="$2" status line
+  shift 2
+  echo "test.sh: $label"
+  (cd "$dir" && ctest --output-on-failure "$@") 2>&1 | tee "$dir/ctest-output.txt"
+  status=${PIPESTATUS[0]}
+  line=$(grep -E 'tests passed|tests failed' "$dir/ctest-output.txt" | tail -n 1)
+  if [ "$status" -eq 0 ]; then
+    summary+=("$label: passed ($line)")
+  else
+    failed=1
+    summary+=("$label: FAILED ($line; log: $dir/Testing/Temporary/LastTest.log)")
+  fi
+}
+
 # The pure parts natively, under the address and undefined-behaviour sanitizers.
-echo "test.sh: native unit tests under the sanitizers"
-ctest --test-dir "$out/host-asan" --output-on-failure 2>&1 | tee "$out/host-asan/ctest-output.txt"
-status=${PIPESTATUS[0]}
-line=$(grep -E 'tests passed|tests failed' "$out/host-asan/ctest-output.txt" | tail -n 1)
-if [ "$status" -eq 0 ]; then
-  summary+=("native unit tests, sanitizers: passed ($line)")
-else
-  failed=1
-  summary+=("native unit tests, sanitizers: FAILED ($line)")
-fi
+run_ctest "native unit tests, sanitizers" "$out/host-asan"
 
 # Unit tests under each architecture whose loader starts (only the forced one if forced).
 for arch in win32 win64; do
@@ -55,16 +62,7 @@ for arch in win32 win64; do
     summary+=("unit tests, $arch: not run (this machine's Wine cannot start $arch programs)")
     continue
   fi
-  echo "test.sh: unit tests, $arch"
-  (cd "$out/$arch" && ctest --output-on-failure -j2) 2>&1 | tee "$out/$arch/ctest-output.txt"
-  status=${PIPESTATUS[0]}
-  line=$(grep -E 'tests passed|tests failed' "$out/$arch/ctest-output.txt" | tail -n 1)
-  if [ "$status" -eq 0 ]; then
-    summary+=("unit tests, $arch: passed ($line)")
-  else
-    failed=1
-    summary+=("unit tests, $arch: FAILED ($line; log: $out/$arch/Testing/Temporary/LastTest.log)")
-  fi
+  run_ctest "unit tests, $arch" "$out/$arch" -j2
 done
 
 # End-to-end tests under the chosen architecture.

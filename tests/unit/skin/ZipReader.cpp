@@ -1,93 +1,30 @@
 #include "ZipReader.h"
 
-#include <unzip.h>
-
-#include <algorithm>
-#include <cstring>
+#include "uikit/ZipArchive.h"
 
 namespace skintest {
-namespace {
 
-// minizip's file interface over a byte string: the "file" is a cursor into it.
-struct MemoryFile {
-  const std::string* bytes;
-  size_t pos;
-};
-
-voidpf ZCALLBACK OpenMemory(voidpf opaque, const char*, int) {
-  return new MemoryFile{static_cast<const std::string*>(opaque), 0};
-}
-
-uLong ZCALLBACK ReadMemory(voidpf, voidpf stream, void* buf, uLong size) {
-  auto* f = static_cast<MemoryFile*>(stream);
-  size_t n = std::min<size_t>(size, f->bytes->size() - f->pos);
-  std::memcpy(buf, f->bytes->data() + f->pos, n);
-  f->pos += n;
-  return static_cast<uLong>(n);
-}
-
-uLong ZCALLBACK WriteMemory(voidpf, voidpf, const void*, uLong) { return 0; }
-
-long ZCALLBACK TellMemory(voidpf, voidpf stream) {
-  return static_cast<long>(static_cast<MemoryFile*>(stream)->pos);
-}
-
-long ZCALLBACK SeekMemory(voidpf, voidpf stream, uLong offset, int origin) {
-  auto* f = static_cast<MemoryFile*>(stream);
-  size_t base = origin == ZLIB_FILEFUNC_SEEK_SET ? 0
-                : origin == ZLIB_FILEFUNC_SEEK_CUR ? f->pos
-                                                   : f->bytes->size();
-  if (offset > f->bytes->size() - base) return -1;
-  f->pos = base + offset;
-  return 0;
-}
-
-int ZCALLBACK CloseMemory(voidpf, voidpf stream) {
-  delete static_cast<MemoryFile*>(stream);
-  return 0;
-}
-
-int ZCALLBACK ErrorMemory(voidpf, voidpf) { return 0; }
-
-}  // namespace
-
+// Through the toolkit's own reader, so the skin is checked the way the program reads it.
 ZipContents ReadZip(const std::string& archive) {
   ZipContents out;
-  zlib_filefunc_def io{OpenMemory, ReadMemory, WriteMemory, TellMemory, SeekMemory,
-                       CloseMemory, ErrorMemory, const_cast<std::string*>(&archive)};
-  unzFile zip = unzOpen2("skin", &io);
-  if (!zip) {
-    out.error = "not a ZIP archive";
+  const uikit::ZipArchive zip(archive.data(), archive.size());
+  const std::vector<std::string> paths = zip.List();
+  if (paths.empty()) {
+    out.error = "not a ZIP archive, or an empty one";
     return out;
   }
-  int rc = unzGoToFirstFile(zip);
-  while (rc == UNZ_OK) {
-    char name[512];
-    unz_file_info info;
-    if (unzGetCurrentFileInfo(zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK) {
-      out.error = "unreadable directory entry";
-      break;
+  for (const std::string& path : paths) {
+    std::optional<std::vector<uint8_t>> data = zip.Read(path);
+    if (!data) {
+      out.error = "damaged entry " + path;
+      return out;
     }
-    std::string data(info.uncompressed_size, '\0');
-    int read = -1;
-    if (unzOpenCurrentFile(zip) == UNZ_OK) {
-      read = data.empty() ? 0 : unzReadCurrentFile(zip, data.data(), static_cast<unsigned>(data.size()));
-      // Closing checks the CRC once the whole entry has been read.
-      if (unzCloseCurrentFile(zip) != UNZ_OK) read = -1;
+    if (!out.entries.emplace(path, std::string(data->begin(), data->end())).second) {
+      out.error = "duplicate entry " + path;
+      return out;
     }
-    if (read != static_cast<int>(data.size())) {
-      out.error = std::string("damaged entry ") + name;
-      break;
-    }
-    if (!out.entries.emplace(name, std::move(data)).second) {
-      out.error = std::string("duplicate entry ") + name;
-      break;
-    }
-    rc = unzGoToNextFile(zip);
   }
-  unzClose(zip);
-  out.ok = out.error.empty() && rc == UNZ_END_OF_LIST_OF_FILE;
-  if (!out.ok && out.error.empty()) out.error = "directory walk failed";
+  out.ok = true;
   return out;
 }
 

@@ -1,5 +1,5 @@
-// Reads every entry of a ZIP archive held in memory through minizip's unzip interface,
-// as the program reads its skin archive. Pure: no Win32, so it builds natively too.
+// Reads every entry of a ZIP archive held in memory with the toolkit's reader, as the
+// program reads its skin archive. Pure: no Win32, so it builds natively too.
 #pragma once
 
 #include <map>
