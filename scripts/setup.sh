@@ -46,41 +46,52 @@ missing_sources() {
   for s in "${SOURCES[@]}"; do source_ready "$s" || echo "${s%%:*}"; done
 }
 
-# The distribution's own suites are the release's code name and its -updates/-security.
+# The distribution's own apt sources: suites named by the release's code name (with
+# -updates, -security, ...) that are signed by the Debian archive keyring, or name no key
+# of their own. A third-party repository that also calls its suite after the release
+# brings its own key and is left alone.
 codename() { . /etc/os-release && echo "${VERSION_CODENAME:?no VERSION_CODENAME in /etc/os-release}"; }
 
-# Files (deb822 or one-line) that name the distribution's own suites for binaries but
-# not yet for sources.
-deb_src_missing_in() {
-  local name f
+# with_deb_src FILE: the file as it would be with source packages enabled for the
+# distribution's own entries (deb822 stanzas or one-line entries).
+with_deb_src() {
+  local f="$1" name
   name=$(codename)
-  for f in /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] || continue
-    grep -Eq "^Suites:.*\b$name(-[a-z]+)?\b" "$f" || continue
-    grep -q '^Types: deb$' "$f" && echo "$f"
-  done
-  f=/etc/apt/sources.list
-  if [ -f "$f" ] && grep -Eq "^deb [^ ]+ $name(-[a-z]+)? " "$f" \
-     && ! grep -Eq "^deb-src [^ ]+ $name(-[a-z]+)? " "$f"; then
-    echo "$f"
+  if [ "${f##*.}" = sources ]; then
+    awk -v name="$name" '
+      function flush() {
+        if (ours && (keyring || !signed)) sub(/\nTypes: deb\n/, "\nTypes: deb deb-src\n", block)
+        printf "%s", substr(block, 2); block = "\n"; ours = signed = keyring = 0
+      }
+      BEGIN { block = "\n" }
+      /^[[:space:]]*$/ { flush(); print; next }
+      {
+        block = block $0 "\n"
+        if ($0 ~ ("^Suites:.*(^|[ \t])" name "(-[a-z]+)?([ \t]|$)")) ours = 1
+        if ($0 ~ /^Signed-By:/) { signed = 1; if ($0 ~ /debian-archive-keyring/) keyring = 1 }
+      }
+      END { flush() }' "$f"
+  else
+    cat "$f"
+    { grep -E "^deb (\[[^]]*debian-archive-keyring[^]]*\] )?[^ []+ $name(-[a-z]+)? " "$f" || true; } \
+      | sed 's/^deb /deb-src /' | while IFS= read -r line; do grep -qxF "$line" "$f" || echo "$line"; done
   fi
 }
 
+# Files whose distribution entries lack source packages.
+deb_src_missing_in() {
+  local f
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.sources /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    with_deb_src "$f" | cmp -s - "$f" || echo "$f"
+  done
+}
+
 enable_deb_src() {
-  local name f
-  name=$(codename)
+  local f
   for f in $(deb_src_missing_in); do
-    if [ "${f##*.}" = sources ]; then
-      # Only the stanzas of this distribution's suites: a deb822 stanza ends at a blank line.
-      awk -v name="$name" '
-        function flush() { if (ours) sub(/\nTypes: deb\n/, "\nTypes: deb deb-src\n", block); printf "%s", substr(block, 2); block = ""; ours = 0 }
-        /^[[:space:]]*$/ { flush(); print; next }
-        { block = block "\n" $0; if ($0 ~ ("^Suites:.*" name)) ours = 1 }
-        END { block = block "\n"; flush() }' "$f" >"$f.mirel-new"
-      mv "$f.mirel-new" "$f"
-    else
-      grep -E "^deb [^ ]+ $name(-[a-z]+)? " "$f" | sed 's/^deb /deb-src /' >>"$f"
-    fi
+    with_deb_src "$f" >"$f.mirel-new"
+    mv "$f.mirel-new" "$f"
   done
 }
 
