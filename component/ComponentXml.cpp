@@ -35,11 +35,18 @@ bool FetchList(const std::wstring& url, std::string& body) {
 // The list's bytes into the temporary file that the log names. A failed open or a short
 // write is logged with the file and its error code.
 bool WriteListFile(const wchar_t* file, const std::string& body) {
-  // The file was just created empty by GetTempFileNameW; a link put in its place since is
-  // opened as itself, not followed.
-  minilib::UniqueHandle out(CreateFileW(file, GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+  // The file was just created empty by GetTempFileNameW. Whatever another process of the
+  // user put in its place since (a link, a second name of another file, a file with content)
+  // is not written: opened without following links or truncating, and looked at first.
+  minilib::UniqueHandle out(CreateFileW(file, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  bool ok = out.IsValid();
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool ok = out.IsValid() && GetFileInformationByHandle(out.Get(), &info);
+  if (ok && ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || info.nNumberOfLinks != 1 ||
+             info.nFileSizeLow != 0 || info.nFileSizeHigh != 0)) {
+    SetLastError(ERROR_FILE_EXISTS);  // not the empty file made for the list
+    ok = false;
+  }
   if (ok) {
     DWORD written = 0;
     ok = body.size() <= MAXDWORD &&
