@@ -1,10 +1,6 @@
 // Fetching and parsing the component list.
 #include <windows.h>
 
-#include <cstdio>
-#include <fstream>
-#include <iterator>
-
 #include "component/InstallError.h"
 #include "config/GlobalConfig.h"
 #include "config/ProductNames.h"
@@ -13,6 +9,7 @@
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
 #include "minilib/StringConvert.h"
+#include "minilib/UniqueHandle.h"
 #include "ui/MainWnd.h"
 #include "utils/DirectoryTree.h"
 
@@ -35,9 +32,49 @@ bool FetchList(const std::wstring& url, std::string& body) {
   return false;
 }
 
+// The list's bytes into the temporary file that the log names. A failed open or a short
+// write is logged with the file and its error code.
+bool WriteListFile(const wchar_t* file, const std::string& body) {
+  // The file was just created empty by GetTempFileNameW. Whatever another process of the
+  // user put in its place since (a link, a second name of another file, a file with content)
+  // is not written: opened without following links or truncating, and looked at first.
+  minilib::UniqueHandle out(CreateFileW(file, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  bool ok = out.IsValid() && GetFileInformationByHandle(out.Get(), &info);
+  if (ok && ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || info.nNumberOfLinks != 1 ||
+             info.nFileSizeLow != 0 || info.nFileSizeHigh != 0)) {
+    SetLastError(ERROR_FILE_EXISTS);  // not the empty file made for the list
+    ok = false;
+  }
+  if (ok) {
+    DWORD written = 0;
+    ok = body.size() <= MAXDWORD &&
+         WriteFile(out.Get(), body.data(), static_cast<DWORD>(body.size()), &written, nullptr);
+    if (ok && written != body.size()) {
+      SetLastError(ERROR_DISK_FULL);  // a short write without an error of its own
+      ok = false;
+    }
+  }
+  if (!ok) {
+    const DWORD error = GetLastError();
+    MLOG_ERROR(kTagComponentXml) << "write component xml file failed. file path: " << file
+                               << " error code: " << static_cast<unsigned>(error);
+  }
+  return ok;
+}
+
+// The temporary file has served its purpose once the list is parsed (or the run gave up on
+// it); left behind, one per run, they would use up GetTempFileNameW's names.
+void DeleteListFile(const std::wstring& file) {
+  if (DeleteFileW(file.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) return;
+  MLOG_WARN(kTagComponentXml) << "delete component xml file failed. file path: " << file
+                            << " error code: " << static_cast<unsigned>(GetLastError());
+}
+
 }  // namespace
 
-std::wstring CMainWnd::DownloadComponentXml() {
+std::wstring CMainWnd::DownloadComponentXml(std::string& document) {
   wchar_t temp[MAX_PATH + 1] = {};
   GetTempPathW(MAX_PATH + 1, temp);
   const std::wstring folder = std::wstring(temp) + config::kListFolder;
@@ -52,29 +89,31 @@ std::wstring CMainWnd::DownloadComponentXml() {
 
   std::string body;
   if (!FetchList(kPrimaryListUrl, body) && !FetchList(kFallbackListUrl, body)) {
+    DeleteListFile(file);
     SetErrorCode(kInstallErrorListDownload);
     return {};
   }
 
-  // Text mode: each line feed goes to disk as CR LF. A failed write shows at the parse.
-  if (FILE* out = _wfopen(file, L"w")) {
-    std::fwrite(body.data(), 1, body.size(), out);
-    std::fclose(out);
+  // The copy on disk is for whoever reads the log; the parse uses `body` itself, which no
+  // other process can change after the fact.
+  if (!WriteListFile(file, body)) {
+    DeleteListFile(file);
+    SetErrorCode(kInstallErrorFileReadWrite);
+    return {};
   }
   MLOG_INFO(kTagComponentXml) << "download component xml success. file path: " << file;
+  document = std::move(body);
   return file;
 }
 
-bool CMainWnd::ParseComponentXml(const std::wstring& path) {
+bool CMainWnd::ParseComponentXml(const std::wstring& path, const std::string& document) {
   if (path.empty()) {
     MLOG_ERROR(kTagComponent) << "xml path is null!";
     SetErrorCode(kInstallErrorCommon);
     return false;
   }
-  std::ifstream in(path.c_str(), std::ios::binary);
-  const std::string document((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::optional<XmlNode> root;
-  if (in.good() || in.eof()) root = ParseXmlNodeTree(document);
+  std::optional<XmlNode> root = ParseXmlNodeTree(document);
+  DeleteListFile(path);
   if (!root) {
     MLOG_ERROR(kTagComponent) << "load component xml failed.";
     SetErrorCode(kInstallErrorListParse);

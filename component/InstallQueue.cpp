@@ -54,6 +54,13 @@ std::string FindQueuedItemFault(const ComponentItem& item) {
   if (item.name.empty()) return "no name";
   if (!IsHexMd5(item.hash)) return "no 32-digit hexadecimal hash";
   if (item.writePathToRegKey.empty()) return "no writePathToRegKey";
+  // "InstallPath" written anywhere else is never seen by the installed-state check, so the
+  // component would be reinstalled on every run, and the list would choose which machine-wide
+  // key the elevated run writes.
+  const wchar_t* ownKey = ComponentRegistryKey(item.id);
+  if (ownKey == nullptr || !utils::EqualsIgnoreAsciiCase(item.writePathToRegKey, ownKey)) {
+    return "writePathToRegKey is not the component's key";
+  }
   if (item.name.find_first_of(L"\\/:") != std::wstring::npos || OnlyDots(item.name)) {
     return "name is not a plain file name";
   }

@@ -16,8 +16,9 @@ std::vector<ComponentItem> BuildInstallQueue(const std::vector<int32_t>& enabled
 
 // What makes a queued record unusable, or the empty text when it can be used: a record
 // without url, name, registry key or a 32-digit hexadecimal hash (an enabled component the
-// list lacks), a name that is not a plain file name, or a localaddpath that could leave the
-// download or install folder (absolute, a drive or stream colon, a ".." segment).
+// list lacks), a writePathToRegKey other than the key of the record's component type (compared
+// without regard to ASCII case), a name that is not a plain file name, or a localaddpath that
+// could leave the download or install folder (absolute, a drive or stream colon, a ".." segment).
 std::string FindQueuedItemFault(const ComponentItem& item);
 
 bool IsHexMd5(const std::wstring& text);

@@ -10,13 +10,14 @@
 const char* CMainWnd::RunInstallSteps() {
   SetStage(StageDownloading);
   // Usage report 100 (run start) goes here.
-  const std::wstring path = DownloadComponentXml();
+  std::string document;
+  const std::wstring path = DownloadComponentXml(document);
   if (path.empty()) {
     // Usage report 101 (error code) goes here.
     return "stop install by download component xml error.";
   }
   // Usage report 102 (list fetched) goes here.
-  if (!ParseComponentXml(path)) {
+  if (!ParseComponentXml(path, document)) {
     // Usage report 101 (error code) goes here.
     return "stop install by parse component xml error.";
   }

@@ -4,8 +4,10 @@
 #include <shlobj.h>
 
 #include <atomic>
+#include <cstring>
 #include <deque>
 #include <thread>
+#include <vector>
 
 #include "minilib/StringConvert.h"
 #include "minilib/UniqueHandle.h"
@@ -47,10 +49,65 @@ class ExclusiveLock {
 
 namespace {
 
-UniqueHandle OpenLogFile(const std::wstring& path, bool truncate) {
-  HANDLE h = ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, truncate ? CREATE_ALWAYS : OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  return UniqueHandle(h);
+// The log is written with administrator rights into the user's own temp folder, where the
+// user may plant a link or a second name of another file under the log's name: either is
+// refused (no log rather than writing through it). Wine follows a symbolic link even when
+// told not to, and only the name's attributes show a link to a folder there, so the name
+// is asked too.
+bool NameIsLink(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+std::wstring FinalPath(const UniqueHandle& handle) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (int attempt = 0; handle && attempt < 2; ++attempt) {
+    const DWORD n = ::GetFinalPathNameByHandleW(handle.Get(), path.data(), static_cast<DWORD>(path.size()),
+                                                FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) break;
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(n + 1);  // too small: n is the size needed
+  }
+  return std::wstring();
+}
+
+// Wine opens the target of a Unix symbolic link to a file whatever the flags, and shows no
+// reparse point for it on the name either: only where the open arrived tells. False when
+// the file is not the one of that name in the log's folder; true when the system cannot say.
+bool OpenedUnderItsName(const UniqueHandle& file, const std::wstring& path) {
+  const size_t slash = path.find_last_of(L'\\');
+  if (slash == std::wstring::npos) return true;
+  UniqueHandle folder(::CreateFileW(path.substr(0, slash).c_str(), FILE_READ_ATTRIBUTES,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  const std::wstring folderPath = FinalPath(folder);
+  const std::wstring filePath = FinalPath(file);
+  if (folderPath.empty() || filePath.empty()) return true;
+  const std::wstring name = path.substr(slash + 1);
+  if (filePath.size() != folderPath.size() + 1 + name.size()) return false;
+  if (filePath.compare(0, folderPath.size(), folderPath) != 0 || filePath[folderPath.size()] != L'\\') return false;
+  return ::CompareStringOrdinal(filePath.c_str() + folderPath.size() + 1, static_cast<int>(name.size()), name.c_str(),
+                                static_cast<int>(name.size()), TRUE) == CSTR_EQUAL;
+}
+
+// `disposition`: OPEN_ALWAYS at the start (a log of the same name is appended to),
+// CREATE_NEW after a rotation (the name was just freed; whatever took it since is not ours).
+UniqueHandle OpenLogFile(const std::wstring& path, DWORD disposition) {
+  if (path.empty() || NameIsLink(path)) return UniqueHandle();
+  // No DELETE access here: readers that do not share deletion could not open the log.
+  UniqueHandle file(::CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!file || !::GetFileInformationByHandle(file.Get(), &info)) return UniqueHandle();
+  if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || info.nNumberOfLinks != 1 || NameIsLink(path) ||
+      !OpenedUnderItsName(file, path)) {
+    return UniqueHandle();
+  }
+  return file;
 }
 
 void WriteAll(const UniqueHandle& file, const std::string& bytes) {
@@ -66,10 +123,23 @@ uint64_t FileSize(const UniqueHandle& file, bool* ok) {
   return *ok ? static_cast<uint64_t>(size.QuadPart) : 0;
 }
 
-void Rotate(const std::wstring& path) {
-  std::wstring bak = path + L".bak";
-  if (::GetFileAttributesW(bak.c_str()) != INVALID_FILE_ATTRIBUTES) ::DeleteFileW(bak.c_str());
-  ::MoveFileW(path.c_str(), bak.c_str());  // failures are ignored
+// Moves the open log to "<path>.bak", replacing an older one: renamed through its handle, so
+// whatever stands under the log's name by now is never what gets moved. False when it stayed.
+bool Rotate(const UniqueHandle& file, const std::wstring& path) {
+  if (!file) return false;
+  // The same file opened again from its handle, not by name, for the right to rename it.
+  UniqueHandle renamer(::ReOpenFile(file.Get(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    FILE_FLAG_OPEN_REPARSE_POINT));
+  if (!renamer) return false;
+  const std::wstring bak = path + L".bak";
+  const size_t nameBytes = bak.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + nameBytes, 0);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(info->FileName, bak.data(), nameBytes);
+  return ::SetFileInformationByHandle(renamer.Get(), FileRenameInfo, info, static_cast<DWORD>(buffer.size())) != FALSE;
 }
 
 // Turns commit times (UTC) into local time on the writer thread; the zone bias is asked
@@ -218,7 +288,7 @@ bool Logger::Stop(unsigned waitMs) {
 }
 
 void Logger::WriterLoop(std::shared_ptr<Shared> shared) {
-  UniqueHandle file = OpenLogFile(shared->path, false);
+  UniqueHandle file = OpenLogFile(shared->path, OPEN_ALWAYS);
   std::deque<std::unique_ptr<LogEntry>> batch;
   std::string text;
   LocalClock clock;
@@ -241,9 +311,9 @@ void Logger::WriterLoop(std::shared_ptr<Shared> shared) {
     WriteAll(file, text);  // one write per batch: the batch is on disk when handled
     bool ok = false;
     if (!stopping && FileSize(file, &ok) > kLogRotateSize && ok) {
-      file.Reset();
-      Rotate(shared->path);
-      file = OpenLogFile(shared->path, true);
+      // A rotation that failed leaves the log where it is, still written; the next batch
+      // tries again.
+      if (Rotate(file, shared->path)) file = OpenLogFile(shared->path, CREATE_NEW);
     }
     if (count > 0) {
       {
@@ -257,8 +327,8 @@ void Logger::WriterLoop(std::shared_ptr<Shared> shared) {
   WriteAll(file, FormatLogTime(LocalLogTime()) + " End...\r\n");
   bool ok = false;
   uint64_t size = FileSize(file, &ok);
+  if (ok && size > kLogRotateSize) Rotate(file, shared->path);
   file.Reset();
-  if (ok && size > kLogRotateSize) Rotate(shared->path);
   {
     ExclusiveLock lock(shared->lock);
     shared->finished = true;

@@ -1,5 +1,6 @@
 // The process-wide log writer: callers queue entries; one detached thread writes them to
 // "<temp>\GameDownloadLog\<program>_<start time>.log" and rotates the file past 8 MiB.
+// A link or a second name of another file found under the log's name means no log.
 #pragma once
 
 #include <cstdint>

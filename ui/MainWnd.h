@@ -58,8 +58,10 @@ class CMainWnd {
   void SetErrorCode(int32_t code) { errorCode_.store(code); }
 
   // Worker: the pipeline steps; each returns false after setting the error code.
-  std::wstring DownloadComponentXml();
-  bool ParseComponentXml(const std::wstring& path);
+  // The list's bytes come back in `document`, the path of their copy on disk as the result.
+  std::wstring DownloadComponentXml(std::string& document);
+  // Parses `document` and deletes the copy at `path`.
+  bool ParseComponentXml(const std::wstring& path, const std::string& document);
   void GetNeedInstallComponentItems();
   bool CheckNeedInstallComponentItems();
   bool DownloadComponent();

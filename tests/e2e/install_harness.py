@@ -66,7 +66,8 @@ class Installer:
         return self.host(INSTALL_PATH + entry["localaddpath"])
 
     # ---- running ------------------------------------------------------------------------
-    def run(self, channel: dict = None, timeout=RUN_TIMEOUT, expect_log=True, env=None) -> RunOutcome:
+    def run(self, channel: dict = None, timeout=RUN_TIMEOUT, expect_log=True, env=None,
+            before_start=None) -> RunOutcome:
         params = {"silentMode": 1, "supplyid": 200205661}
         params.update(channel or {})
         exe = self.prefix.downloads / "MirelDownloader.exe"
@@ -76,6 +77,8 @@ class Installer:
         if self.prefix.log_dir.exists():
             shutil.move(str(self.prefix.log_dir), str(old))
         self.runs += 1
+        if before_start:
+            before_start()  # after earlier logs moved aside
         result = self.prefix.run(exe, timeout=timeout, env=env)
         if not expect_log:
             return RunOutcome(result.exit_code, result.timed_out, [], b"")

@@ -39,6 +39,30 @@ def test_typical_run_installs_the_launcher(installer, site):
     assert "cwd=C:\\Temp\\FelwickDownload\\Component\\Comp7" in package_record and "show=0" in package_record
 
 
+LIST_COPY_LINE = "download component xml success. file path: "
+
+
+# The list is parsed from the bytes received; its copy on disk, which the log names, is gone
+# once the run is done with it, whatever the outcome (one left per run would use up the
+# temporary names).
+@pytest.mark.parametrize("outcome", ["installed", "not well-formed", "no list served"])
+def test_list_copy_is_logged_and_removed(installer, site, outcome):
+    folder = installer.prefix.temp_dir / "MirelDownload"
+    text = list_xml([site.component(7)])
+    site.publish(text[:-20] if outcome == "not well-formed" else text, primary=outcome != "no list served")
+    run = installer.run()
+    assert not run.timed_out
+    assert run.ended[1] == {"installed": 0, "not well-formed": 3, "no list served": 2}[outcome]
+    copies = [m[len(LIST_COPY_LINE):] for m in run.messages("ComponentXml", "Info") if m.startswith(LIST_COPY_LINE)]
+    if outcome == "no list served":
+        assert copies == []
+    else:
+        assert len(copies) == 1
+        assert copies[0].upper().startswith(installer.prefix.win_path(folder).upper() + "\\")
+        assert copies[0].upper().endswith(".TMP")
+    assert folder.is_dir() and sorted(p.name for p in folder.iterdir()) == []
+
+
 def test_all_six_components_install_in_queue_order(installer, site):
     entries = [site.component(i) for i in (2, 10, 8, 3, 1, 7)]  # list order does not matter
     site.publish(list_xml(entries))

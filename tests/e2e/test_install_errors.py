@@ -39,7 +39,8 @@ def test_fallback_list_serves_when_the_primary_fails(installer, site):
 
 
 @pytest.mark.parametrize("case", ["not well-formed", "filesize empty", "id out of range", "blank record",
-                                  "name with separator", "localaddpath absolute", "localaddpath dot-dot"])
+                                  "name with separator", "localaddpath absolute", "localaddpath dot-dot",
+                                  "another component's registry key"])
 def test_unusable_lists_end_with_3(installer, site, case):
     entry = site.component(7)
     channel = {}
@@ -62,6 +63,10 @@ def test_unusable_lists_end_with_3(installer, site, case):
     elif case == "localaddpath absolute":
         entry["localaddpath"] = "C:\\Windows"
         expected = ("Component", "component 7 of the component list is unusable: localaddpath")
+    elif case == "another component's registry key":
+        # Written there, "InstallPath" would never be read back: a reinstall on every run.
+        entry["writePathToRegKey"] = COMPONENTS[1][0]
+        expected = ("Component", "component 7 of the component list is unusable: writePathToRegKey")
     else:
         entry["localaddpath"] = "Comp7\\..\\..\\..\\Windows"
         expected = ("Component", "component 7 of the component list is unusable: localaddpath")

@@ -2,6 +2,7 @@
 unlinks them, or fails the step when it cannot, and never reaches the folder they point
 to."""
 import os
+import time
 
 import pytest
 
@@ -36,3 +37,27 @@ def test_a_link_in_the_setup_folder_is_unlinked_not_emptied(installer, site, whe
         assert run.has("Setup\\ failed. error code: ", "Component", "Warn")
     else:
         assert run.ended == (10, 0, "success")
+
+
+def test_a_symbolic_link_at_the_log_path_is_not_written_through(installer, site):
+    """The log's name holds the start time to the second: a link is planted under every name
+    the run may pick. Wine opens a Unix link's target even when told not to follow it, so
+    only the check of the name itself keeps the run from writing the victim."""
+    victim = installer.prefix.drive_c / "victim.txt"
+    victim.write_text("keep")
+    entry = site.component(7)
+    site.publish(list_xml([entry]))
+    log_dir = installer.prefix.log_dir
+
+    def plant():
+        log_dir.mkdir(parents=True, exist_ok=True)
+        now = time.time()
+        for second in range(-2, 180):
+            stamp = time.strftime("%Y%m%d_%H%M%S", time.localtime(now + second))
+            os.symlink(victim, log_dir / f"MirelDownloader_{stamp}.log")
+
+    run = installer.run(expect_log=False, before_start=plant)
+    assert not run.timed_out and run.exit_code == 0
+    assert victim.read_text() == "keep"
+    assert [p for p in log_dir.iterdir() if not p.is_symlink()] == []
+    assert installer.install_dir(entry).exists()  # the run itself went on

@@ -123,6 +123,40 @@ TEST(Logger, RotatesPastEightMebibytesAndReplacesOldBak) {
   EXPECT_NE(current.find(" End..."), std::string::npos);
 }
 
+// A second name of another file planted under the log's name (the log folder is the
+// user's own, the writer runs elevated): nothing is written through it, neither at the
+// start nor at the end marker.
+TEST(Logger, RefusesAHardLinkUnderItsName) {
+  std::wstring path = TempFile(L"logger_hardlink.log");
+  const std::wstring target = TempFile(L"logger_hardlink_target.txt");
+  std::ofstream(std::filesystem::path(target), std::ios::binary) << "not the log's";
+  ASSERT_TRUE(CreateHardLinkW(path.c_str(), target.c_str(), nullptr)) << GetLastError();
+  {
+    minilib::Logger logger(path);
+    logger.Queue(Entry(L"through the link"));
+    ASSERT_TRUE(logger.Stop(kWaitMs)) << "the writer did not end within 30 s";
+  }
+  EXPECT_EQ(ReadAll(target), "not the log's");
+  EXPECT_EQ(ReadAll(path), "not the log's");  // the link is left as it was
+}
+
+// A symbolic link under the log's name is never followed to its target.
+TEST(Logger, RefusesASymbolicLinkUnderItsName) {
+  std::wstring path = TempFile(L"logger_symlink.log");
+  const std::wstring target = TempFile(L"logger_symlink_target.txt");
+  std::ofstream(std::filesystem::path(target), std::ios::binary) << "not the log's";
+  if (!CreateSymbolicLinkW(path.c_str(), target.c_str(), 0)) {
+    GTEST_SKIP() << "no symbolic link could be made here, error " << GetLastError();
+  }
+  {
+    minilib::Logger logger(path);
+    logger.Queue(Entry(L"through the link"));
+    ASSERT_TRUE(logger.Stop(kWaitMs)) << "the writer did not end within 30 s";
+  }
+  EXPECT_EQ(ReadAll(target), "not the log's");
+  DeleteFileW(path.c_str());
+}
+
 TEST(LogRecord, FormatsInsertedValuesLeftToRight) {
   minilib::LogRecord record(1, "Main", __FILE__, "f", 1);
   record << "text " << 4294967295u << " " << -12 << " " << static_cast<unsigned long>(5) << " "
