@@ -127,19 +127,19 @@ std::optional<ImageSpec> ParseImageSpec(std::string_view text) {
         return ImageSpec{std::string(trimmed), std::nullopt};
     auto list = ParseAttrList(trimmed);
     if (!list) return std::nullopt;
-    ImageSpec spec;
+    ImageSpec image;
     for (const auto& [key, value] : *list) {
         if (EqualsNoCase(key, "file")) {
-            spec.file = value;
+            image.file = value;
         } else if (EqualsNoCase(key, "dest")) {
             auto r = ParseRect(value);
             if (!r) return std::nullopt;
-            spec.dest = r;
+            image.dest = r;
         }
         // Other parts (source rectangles, corners, fades) are not used by our skins.
     }
-    if (spec.file.empty()) return std::nullopt;
-    return spec;
+    if (image.file.empty()) return std::nullopt;
+    return image;
 }
 
 }  // namespace uikit

@@ -175,14 +175,14 @@ void CControlUI::PaintBorder(PaintContext& ctx) {
     ctx.g.DrawRectangle(&pen, r.left, r.top, r.Width() - 1, r.Height() - 1);
 }
 
-bool CControlUI::DrawImage(PaintContext& ctx, const std::optional<ImageSpec>& spec, const UiRect& area) {
-    if (!spec) return false;
-    Gdiplus::Bitmap* image = ctx.images.Get(spec->file);
+bool CControlUI::DrawImage(PaintContext& ctx, const std::optional<ImageSpec>& source, const UiRect& area) {
+    if (!source) return false;
+    Gdiplus::Bitmap* image = ctx.images.Get(source->file);
     if (!image) return false;  // missing in the skin: nothing drawn
     UiRect target = area;
-    if (spec->dest) {
-        target = UiRect{node_.bounds.left + spec->dest->left, node_.bounds.top + spec->dest->top,
-                        node_.bounds.left + spec->dest->right, node_.bounds.top + spec->dest->bottom};
+    if (source->dest) {
+        target = UiRect{node_.bounds.left + source->dest->left, node_.bounds.top + source->dest->top,
+                        node_.bounds.left + source->dest->right, node_.bounds.top + source->dest->bottom};
     }
     if (target.Width() <= 0 || target.Height() <= 0) return true;
     // Stretch without the half-pixel blur GDI+ adds at the edges by default.

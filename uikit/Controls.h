@@ -102,9 +102,9 @@ protected:
     virtual void PaintStateImages(PaintContext&) {}
     virtual void PaintText(PaintContext& ctx);
     void PaintBorder(PaintContext& ctx);
-    // Draws an image spec into the control: into its dest rectangle, or stretched over
-    // the given rectangle. Returns false when the image is missing (nothing drawn).
-    bool DrawImage(PaintContext& ctx, const std::optional<ImageSpec>& spec, const UiRect& area);
+    // Draws an image of the skin into the control: into its dest rectangle, or stretched
+    // over the given rectangle. Returns false when the image is missing (nothing drawn).
+    bool DrawImage(PaintContext& ctx, const std::optional<ImageSpec>& source, const UiRect& area);
     void DrawText(PaintContext& ctx, const std::wstring& text, const UiRect& area, bool wrap);
     IControlHost* Host() const { return host_; }
     void Redraw();

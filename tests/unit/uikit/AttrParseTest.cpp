@@ -53,7 +53,7 @@ TEST(AttrParse, Alignment) {
 }
 
 TEST(AttrParse, ImageSpecifications) {
-    struct Case { const char* text; std::optional<ImageSpec> spec; };
+    struct Case { const char* text; std::optional<ImageSpec> image; };
     const Case cases[] = {
         {"img/process_light.png", ImageSpec{"img/process_light.png", std::nullopt}},
         {"file='img/opt-normal.png' dest='0,0,13,13'", ImageSpec{"img/opt-normal.png", UiRect{0, 0, 13, 13}}},
@@ -64,7 +64,7 @@ TEST(AttrParse, ImageSpecifications) {
         {"file='img/a.png", std::nullopt},
         {"", std::nullopt},
     };
-    for (const Case& c : cases) EXPECT_EQ(ParseImageSpec(c.text), c.spec) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(ParseImageSpec(c.text), c.image) << c.text;
 }
 
 }  // namespace
