@@ -2,6 +2,15 @@
 
 namespace config {
 
+std::optional<std::wstring> UsableTempPath(std::wstring_view stored) {
+  const bool driveLetter = stored.size() >= 3 && ((stored[0] >= L'A' && stored[0] <= L'Z') ||
+                                                  (stored[0] >= L'a' && stored[0] <= L'z'));
+  if (!driveLetter || stored[1] != L':' || stored[2] != L'\\') return std::nullopt;
+  std::wstring path(stored);
+  if (path.back() != L'\\') path += L'\\';
+  return path;
+}
+
 std::vector<std::wstring_view> FolderChain(std::wstring_view path) {
   std::vector<std::wstring_view> chain;
   size_t pos = 0;

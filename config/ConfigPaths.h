@@ -2,6 +2,7 @@
 // backslash and are joined by plain concatenation.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,5 +19,11 @@ inline std::wstring DefaultInstallPath(const std::wstring& drive) { return drive
 // not included. Views into `path`: a copy per level made memory grow with the square of
 // the path's length (gigabytes for a long path of short levels, found by fuzzing).
 std::vector<std::wstring_view> FolderChain(std::wstring_view path);
+
+// A stored download folder ("TempPath", which the user may set) as the program uses it:
+// only an absolute local path (drive letter, colon, backslash) is taken, never a UNC,
+// device or relative one; it gets the trailing backslash that folder paths are joined
+// with, so "D:\dl" never turns into the sibling "D:\dlShoplet\". nullopt: not usable.
+std::optional<std::wstring> UsableTempPath(std::wstring_view stored);
 
 }  // namespace config

@@ -54,8 +54,14 @@ void GlobalConfig::InitTempPath() {
   bool readOk = false;
   if (keyOpen) {
     try {
-      tempPath_ = key.GetStringValue(kTempPathValue);
-      readOk = true;
+      const std::wstring stored = key.GetStringValue(kTempPathValue);
+      if (std::optional<std::wstring> usable = config::UsableTempPath(stored)) {
+        tempPath_ = std::move(*usable);
+        readOk = true;
+      } else {
+        MLOG_WARN(kTagGConfig) << kTempPathValue << " reg value [" << stored
+                               << "] is not an absolute local path: the default folder is used.";
+      }
     } catch (const winreg::RegException& e) {
       MLOG_WARN(kTagGConfig) << kTempPathValue << " reg value read failed. " << e.what();
     }

@@ -1,4 +1,5 @@
 """Folders, supply id and the registry values the configuration settles at start."""
+import pytest
 
 from config_run import msgs, run_config
 
@@ -76,9 +77,20 @@ def test_existing_custom_temp_path_is_kept(wine_prefix, program):
     (wine_prefix.drive_c / "dl").mkdir()
     wine_prefix.reg_add(HKCU_KEY, "TempPath", "C:\\dl")
     lines = run_config(wine_prefix, program)
-    assert "current temp path: [C:\\dl]" in msgs(lines)
-    assert wine_prefix.reg_query(HKCU_KEY, "TempPath") == "C:\\dl"
+    assert "current temp path: [C:\\dl\\]" in msgs(lines)  # joined with a backslash
+    assert wine_prefix.reg_query(HKCU_KEY, "TempPath") == "C:\\dl"      # stored as the user set it
     assert not (wine_prefix.drive_c / "Temp" / "FelwickDownload").exists()
+
+
+@pytest.mark.parametrize("stored", ["\\\\127.0.0.1\\share\\dl", "dl", "C:dl", "\\\\?\\C:\\dl"])
+def test_temp_path_that_is_not_absolute_and_local_gives_the_default(wine_prefix, program, stored):
+    (wine_prefix.drive_c / "dl").mkdir()
+    wine_prefix.reg_add(HKCU_KEY, "TempPath", stored)
+    lines = run_config(wine_prefix, program)
+    assert (f"TempPath reg value [{stored}] is not an absolute local path: the default folder is used."
+            in msgs(lines, "Warn"))
+    assert f"current temp path: [{DEFAULT_TEMP}]" in msgs(lines)
+    assert wine_prefix.reg_query(HKCU_KEY, "TempPath") == DEFAULT_TEMP
 
 
 def test_product_key_that_cannot_be_created_leaves_the_default_folder(wine_prefix, program, bin_dir):

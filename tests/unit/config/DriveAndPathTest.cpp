@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -47,6 +48,27 @@ TEST(DriveChoice, LastQualifyingLetterFromCToZWins) {
 TEST(ConfigPaths, DefaultsArePlainConcatenationOnTheDrive) {
   EXPECT_EQ(config::DefaultTempPath(L"D:\\"), L"D:\\Temp\\FelwickDownload\\Component\\");
   EXPECT_EQ(config::DefaultInstallPath(L"A:\\"), L"A:\\Program Files\\FelwickAssistant\\");
+}
+
+TEST(ConfigPaths, StoredTempPathIsTakenOnlyWhenAbsoluteAndLocal) {
+  struct Case {
+    const wchar_t* stored;
+    std::optional<std::wstring> usable;
+  } cases[] = {
+      {L"D:\\dl", L"D:\\dl\\"},             // gets its trailing backslash
+      {L"d:\\dl\\", L"d:\\dl\\"},
+      {L"C:\\", L"C:\\"},
+      {L"\\\\server\\share\\dl", std::nullopt},  // UNC
+      {L"\\\\?\\C:\\dl", std::nullopt},          // long-path prefix
+      {L"\\\\.\\C:\\dl", std::nullopt},          // device
+      {L"dl\\", std::nullopt},                 // relative
+      {L"C:dl", std::nullopt},                   // relative to the drive's current folder
+      {L"\\dl", std::nullopt},                 // relative to the current drive
+      {L"C:/dl", std::nullopt},
+      {L"1:\\dl", std::nullopt},
+      {L"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(config::UsableTempPath(c.stored), c.usable) << c.stored;
 }
 
 TEST(ConfigPaths, FolderChainListsEveryLevelOutermostFirst) {
