@@ -30,6 +30,10 @@ endfunction()
 mirel_find_source(PUGIXML_DIR "pugixml-*")
 add_library(pugixml STATIC ${PUGIXML_DIR}/src/pugixml.cpp)
 target_include_directories(pugixml SYSTEM PUBLIC ${PUGIXML_DIR}/src)
+# Without its std::string and stream interfaces: their calls into std::istream and
+# std::ostream would link libstdc++'s iostreams and every locale facet (about half a
+# megabyte) into a program that never uses them.
+target_compile_definitions(pugixml PUBLIC PUGIXML_NO_STL)
 
 mirel_find_source(ZLIB_DIR "zlib-*")
 set(ZLIB_SOURCES adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c
