@@ -222,10 +222,8 @@ def kind_of(section, symbol, lib, obj, out):
 def table(title, rows, total, top):
     print(f"\n{title}")
     print(f"  {'bytes':>10}  {'share':>6}  name")
-    shown = 0
     for name, size in rows[:top]:
         print(f"  {size:>10,}  {100.0 * size / total:5.1f}%  {name}")
-        shown += size
     rest = sum(size for _, size in rows[top:])
     if rest:
         print(f"  {rest:>10,}  {100.0 * rest / total:5.1f}%  ({len(rows) - top} more)")
@@ -259,12 +257,14 @@ def main():
         by_out[e["out"]] += e["size"]
         for size, symbol in pieces(e, names):
             by_kind[kind_of(e["name"], symbol, lib, obj, e["out"])] += size
+    for name, _ in KINDS:  # the usual suspects are listed even when absent
+        by_kind.setdefault(name, 0)
     total = sum(by_out.values())
     print(f"\nMapped into the loaded sections: {total:,} bytes")
     table("By library (the project's archives by name):", by_lib.most_common(), total, args.top)
     table("By object file:", by_obj.most_common(), total, args.top)
-    table("By kind of code (functions placed in sections of their own):",
-          by_kind.most_common(), total, args.top)
+    table("By kind of code (by the demangled names of the functions and data):",
+          by_kind.most_common(), total, max(args.top, len(by_kind)))
 
 
 if __name__ == "__main__":
