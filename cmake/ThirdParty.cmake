@@ -30,6 +30,23 @@ endfunction()
 mirel_find_source(PUGIXML_DIR "pugixml-*")
 add_library(pugixml STATIC ${PUGIXML_DIR}/src/pugixml.cpp)
 target_include_directories(pugixml SYSTEM PUBLIC ${PUGIXML_DIR}/src)
+# Without its std::string and stream interfaces: their calls into std::istream and
+# std::ostream would link libstdc++'s iostreams and every locale facet (about half a
+# megabyte) into a program that never uses them. Without exceptions too: pugixml reports
+# every failure in its results (XPath included), allocates with malloc and calls no code
+# of ours, so no exception ever passes through it.
+target_compile_definitions(pugixml PUBLIC PUGIXML_NO_STL PUGIXML_NO_EXCEPTIONS)
+target_compile_options(pugixml PRIVATE -fno-exceptions)
+
+# The i686 linker keeps every function that has a DWARF unwind entry (its script marks
+# .eh_frame KEEP), so --gc-sections drops nothing of a library compiled with them. The
+# libraries no exception passes through are compiled without, and their unused parts
+# (pugixml's XPath and writers, zlib's deflate and gz files) leave the program. x86_64
+# keeps its unwind tables: Windows needs them there to unwind any frame.
+if(MINGW AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+  target_compile_options(pugixml PRIVATE -fno-asynchronous-unwind-tables)
+  set(MIREL_C_NO_UNWIND_TABLES -fno-asynchronous-unwind-tables)
+endif()
 
 mirel_find_source(ZLIB_DIR "zlib-*")
 set(ZLIB_SOURCES adler32.c compress.c crc32.c deflate.c gzclose.c gzlib.c gzread.c
@@ -39,7 +56,7 @@ add_library(zlib STATIC ${ZLIB_SOURCES}
     ${ZLIB_DIR}/contrib/minizip/unzip.c ${ZLIB_DIR}/contrib/minizip/ioapi.c)
 target_include_directories(zlib SYSTEM PUBLIC ${ZLIB_DIR} ${ZLIB_DIR}/contrib/minizip)
 target_compile_definitions(zlib PRIVATE NOCRYPT NOUNCRYPT)
-target_compile_options(zlib PRIVATE -w)
+target_compile_options(zlib PRIVATE -w ${MIREL_C_NO_UNWIND_TABLES})
 add_library(minizip_zip STATIC ${ZLIB_DIR}/contrib/minizip/zip.c)
 target_link_libraries(minizip_zip PUBLIC zlib)
 target_compile_definitions(minizip_zip PRIVATE NOCRYPT NOUNCRYPT)

@@ -5,10 +5,11 @@
 #include "component/ChannelRange.h"
 #include "component/NumberText.h"
 #include "utils/AsciiCase.h"
+#include "utils/Utf8Decode.h"
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) { return pugi::as_wide(utf8.c_str()); }
+std::wstring Wide(const std::string& utf8) { return utils::WideFromUtf8(utf8); }
 
 ComponentItemMap ReadItems(const XmlNode& parent) {
   ComponentItemMap items;
