@@ -1,6 +1,6 @@
 #include "config/RunFolder.h"
 
-#include <bcrypt.h>
+#include <ntsecapi.h>
 
 #include <vector>
 
@@ -10,18 +10,11 @@
 #include "minilib/LogTags.h"
 #include "minilib/UniqueHandle.h"
 #include "utils/DirectoryTree.h"
+#include "utils/FindHandle.h"
 #include "utils/ProtectedFolder.h"
 
 namespace config {
 namespace {
-
-struct FindHandleTraits {
-  using Type = HANDLE;
-  static Type Empty() { return INVALID_HANDLE_VALUE; }
-  static bool IsEmpty(Type h) { return h == INVALID_HANDLE_VALUE || h == nullptr; }
-  static void Release(Type h) { FindClose(h); }
-};
-using UniqueFindHandle = minilib::UniqueResource<FindHandleTraits>;
 
 // Names are tried a few times: a taken name means someone made it first, and is refused.
 constexpr int kCreateAttempts = 4;
@@ -68,7 +61,7 @@ void RemoveLeftoverRunFolders() {
   const std::wstring parent = RunFolderParent();
   if (parent.empty()) return;
   WIN32_FIND_DATAW entry{};
-  UniqueFindHandle find(FindFirstFileW((parent + kRunFolderPrefix + L"*").c_str(), &entry));
+  utils::UniqueFindHandle find(FindFirstFileW((parent + kRunFolderPrefix + L"*").c_str(), &entry));
   if (!find) return;  // none there
   do {
     const std::optional<uint32_t> owner = RunFolderOwner(entry.cFileName);
@@ -91,10 +84,11 @@ DWORD RunFolder::Create() {
   DWORD error = ERROR_ALREADY_EXISTS;
   for (int attempt = 0; attempt < kCreateAttempts && error == ERROR_ALREADY_EXISTS; ++attempt) {
     uint64_t random = 0;
-    const NTSTATUS status = BCryptGenRandom(nullptr, reinterpret_cast<UCHAR*>(&random), sizeof(random),
-                                            BCRYPT_USE_SYSTEM_PREFERRED_RNG);
-    if (status != 0) {
-      MLOG_ERROR(kTagComponent) << "generate run folder name failed. error code: " << static_cast<unsigned>(status);
+    // RtlGenRandom lives in advapi32, a KnownDLL: the random source adds no DLL that could
+    // be looked for beside the exe.
+    if (!RtlGenRandom(&random, sizeof(random))) {
+      MLOG_ERROR(kTagComponent) << "generate run folder name failed. error code: "
+                                << static_cast<unsigned>(GetLastError());
       return ERROR_GEN_FAILURE;
     }
     const std::wstring folder = parent + RunFolderName(GetCurrentProcessId(), random);

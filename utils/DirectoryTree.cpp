@@ -7,18 +7,11 @@
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
 #include "minilib/UniqueHandle.h"
+#include "utils/FindHandle.h"
 #include "utils/ProtectedFolder.h"
 
 namespace utils {
 namespace {
-
-struct FindHandleTraits {
-  using Type = HANDLE;
-  static Type Empty() { return INVALID_HANDLE_VALUE; }
-  static bool IsEmpty(Type h) { return h == INVALID_HANDLE_VALUE || h == nullptr; }
-  static void Release(Type h) { FindClose(h); }
-};
-using UniqueFindHandle = minilib::UniqueResource<FindHandleTraits>;
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
