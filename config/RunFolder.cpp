@@ -62,7 +62,14 @@ void RemoveLeftoverRunFolders() {
   if (parent.empty()) return;
   WIN32_FIND_DATAW entry{};
   utils::UniqueFindHandle find(FindFirstFileW((parent + kRunFolderPrefix + L"*").c_str(), &entry));
-  if (!find) return;  // none there
+  if (!find) {
+    const DWORD error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) {
+      MLOG_WARN(kTagComponent) << "look for left-over run folders in " << parent << " failed. error code: "
+                               << static_cast<unsigned>(error);
+    }
+    return;  // none there, or none to be found: the run goes on
+  }
   do {
     const std::optional<uint32_t> owner = RunFolderOwner(entry.cFileName);
     if (!owner || (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
@@ -92,7 +99,7 @@ DWORD RunFolder::Create() {
       return ERROR_GEN_FAILURE;
     }
     const std::wstring folder = parent + RunFolderName(GetCurrentProcessId(), random);
-    error = utils::CreateProtectedFolder(folder);
+    error = utils::CreateProtectedFolder(folder, utils::UsersMay::Nothing);
     if (error == ERROR_SUCCESS) {
       path_ = folder + L'\\';
       MLOG_INFO(kTagComponent) << "run folder: " << path_;

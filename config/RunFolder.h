@@ -5,7 +5,8 @@
 // It lives directly in "<Windows folder>\Temp\": that folder exists on every system, is
 // not redirected per user, and other users may add entries to it but cannot remove or
 // rename entries they did not create. The per-run folder itself is created new (never
-// reused) with a protected DACL (utils/ProtectedFolder.h), under an unguessable name.
+// reused) with a protected DACL that grants Users nothing (utils/ProtectedFolder.h),
+// under an unguessable name.
 #pragma once
 
 #include <windows.h>

@@ -59,7 +59,7 @@ void CreateLevels(const std::wstring& path, ProtectedFolderSecurity* security) {
 void CreateDirectoryTree(const std::wstring& path) { CreateLevels(path, nullptr); }
 
 void CreateProtectedDirectoryTree(const std::wstring& path) {
-  ProtectedFolderSecurity security;
+  ProtectedFolderSecurity security(UsersMay::ReadAndRun);
   // Without the descriptor nothing is created: an unprotected folder would stay so.
   if (security.Attributes() == nullptr) ThrowCreateFailed(path, GetLastError());
   CreateLevels(path, &security);

@@ -14,8 +14,8 @@ bool IsExistingDirectory(const std::wstring& path);
 // as an unexpected failure.
 void CreateDirectoryTree(const std::wstring& path);
 
-// The same, but every level this call creates gets the protection of ProtectedFolder.h
-// (levels that exist already keep theirs): a folder made under a drive root would
+// The same, but every level this call creates gets the protection of ProtectedFolder.h,
+// Users may read and run (levels that exist already keep theirs): a folder made under a drive root would
 // otherwise let every signed-in user change what administrators installed there.
 void CreateProtectedDirectoryTree(const std::wstring& path);
 

@@ -12,14 +12,14 @@ namespace {
 
 // P: protected, nothing inherited. OICI: files and folders created inside inherit it.
 // 0x1200a9 is FILE_GENERIC_READ | FILE_GENERIC_EXECUTE.
-constexpr wchar_t kProtectedFolderSddl[] =
-    L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+constexpr wchar_t kAdministratorsOnlySddl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+constexpr wchar_t kUsersReadAndRunSddl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
 
 }  // namespace
 
-ProtectedFolderSecurity::ProtectedFolderSecurity() {
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kProtectedFolderSddl, SDDL_REVISION_1, &descriptor_,
-                                                            nullptr)) {
+ProtectedFolderSecurity::ProtectedFolderSecurity(UsersMay users) {
+  const wchar_t* sddl = users == UsersMay::Nothing ? kAdministratorsOnlySddl : kUsersReadAndRunSddl;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor_, nullptr)) {
     descriptor_ = nullptr;
     MLOG_ERROR(kTagUtils) << "build folder security descriptor failed. error code: "
                           << static_cast<unsigned>(GetLastError());
@@ -71,8 +71,8 @@ DWORD ProtectedFolderSecurity::ApplyTo(const std::wstring& folder) const {
   return error;
 }
 
-DWORD CreateProtectedFolder(const std::wstring& path) {
-  ProtectedFolderSecurity security;
+DWORD CreateProtectedFolder(const std::wstring& path, UsersMay users) {
+  ProtectedFolderSecurity security(users);
   SECURITY_ATTRIBUTES* attributes = security.Attributes();
   if (attributes == nullptr) return GetLastError();
   // CreateDirectoryW never reuses a name: whatever stands there (a folder another user

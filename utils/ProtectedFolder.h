@@ -8,14 +8,22 @@
 
 namespace utils {
 
+// What Users (every signed-in account) may do in such a folder.
+enum class UsersMay {
+  // Nothing: the per-run folder. Its copies are made with administrator rights, so a
+  // readable copy could hand a user a file only an administrator may read (a planted link
+  // in the download folder); the elevated package and installer need no Users rights.
+  Nothing,
+  // Read and run: install folders, whose programs run as the signed-in user.
+  ReadAndRun,
+};
+
 // A security descriptor for such a folder: a protected DACL (nothing inherited from the
-// parent) granting full control to SYSTEM and Administrators and read/execute to Users,
-// all inherited by what is created inside. Read/execute for Users costs nothing (what is
-// inside was downloaded from a public place) and keeps working an installer that starts
-// a helper from its own folder without elevation.
+// parent) granting full control to SYSTEM and Administrators, and to Users what `users`
+// says; all of it inherited by what is created inside.
 class ProtectedFolderSecurity {
  public:
-  ProtectedFolderSecurity();
+  explicit ProtectedFolderSecurity(UsersMay users);
   ~ProtectedFolderSecurity();
   ProtectedFolderSecurity(const ProtectedFolderSecurity&) = delete;
   ProtectedFolderSecurity& operator=(const ProtectedFolderSecurity&) = delete;
@@ -37,6 +45,6 @@ class ProtectedFolderSecurity {
 // Creates a new folder with that protection. ERROR_SUCCESS, or the Win32 error (logged):
 // an existing folder, file or link of that name is refused with ERROR_ALREADY_EXISTS,
 // since whoever made it may hold rights on it that the new one would not grant.
-[[nodiscard]] DWORD CreateProtectedFolder(const std::wstring& path);
+[[nodiscard]] DWORD CreateProtectedFolder(const std::wstring& path, UsersMay users);
 
 }  // namespace utils

@@ -67,29 +67,40 @@ constexpr ACCESS_MASK kReadExecute = FILE_GENERIC_READ | FILE_GENERIC_EXECUTE;
 // DACL (it reads back a default made from the Unix mode), so the descriptor itself is
 // what is checked here.
 TEST(ProtectedFolderSecurity, GrantsOnlySystemAndAdministratorsChangesAndInheritsNothing) {
-  utils::ProtectedFolderSecurity security;
-  ASSERT_NE(security.Attributes(), nullptr);
-  EXPECT_FALSE(security.Attributes()->bInheritHandle);
-  const Dacl dacl = ReadDacl(security.Attributes()->lpSecurityDescriptor);
-  ASSERT_TRUE(dacl.read);
-  EXPECT_TRUE(dacl.isProtected) << "the parent's entries would be inherited";
-  const AllowedAce expected[] = {
-      {L"S-1-5-18", FILE_ALL_ACCESS, kInherit},      // SYSTEM
-      {L"S-1-5-32-544", FILE_ALL_ACCESS, kInherit},  // Administrators
-      {L"S-1-5-32-545", kReadExecute, kInherit},     // Users: read and run only
+  struct Case {
+    utils::UsersMay users;
+    std::vector<AllowedAce> expected;
   };
-  ASSERT_EQ(dacl.aces.size(), std::size(expected));
-  for (size_t i = 0; i < std::size(expected); ++i) {
-    EXPECT_EQ(dacl.aces[i].sid, expected[i].sid) << i;  // no other user or group is named
-    EXPECT_EQ(dacl.aces[i].mask, expected[i].mask) << i;
-    EXPECT_EQ(dacl.aces[i].flags, expected[i].flags) << i;
+  const Case cases[] = {
+      {utils::UsersMay::Nothing,
+       {{L"S-1-5-18", FILE_ALL_ACCESS, kInherit},         // SYSTEM
+        {L"S-1-5-32-544", FILE_ALL_ACCESS, kInherit}}},   // Administrators
+      {utils::UsersMay::ReadAndRun,
+       {{L"S-1-5-18", FILE_ALL_ACCESS, kInherit},
+        {L"S-1-5-32-544", FILE_ALL_ACCESS, kInherit},
+        {L"S-1-5-32-545", kReadExecute, kInherit}}},      // Users: read and run only
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.users));
+    utils::ProtectedFolderSecurity security(c.users);
+    ASSERT_NE(security.Attributes(), nullptr);
+    EXPECT_FALSE(security.Attributes()->bInheritHandle);
+    const Dacl dacl = ReadDacl(security.Attributes()->lpSecurityDescriptor);
+    ASSERT_TRUE(dacl.read);
+    EXPECT_TRUE(dacl.isProtected) << "the parent's entries would be inherited";
+    ASSERT_EQ(dacl.aces.size(), c.expected.size());
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      EXPECT_EQ(dacl.aces[i].sid, c.expected[i].sid) << i;  // no other user or group is named
+      EXPECT_EQ(dacl.aces[i].mask, c.expected[i].mask) << i;
+      EXPECT_EQ(dacl.aces[i].flags, c.expected[i].flags) << i;
+    }
   }
 }
 
 TEST(ProtectedFolder, MakesANewFolder) {
   TempFolder temp(L"protected");
   const std::wstring folder = temp.Path() + L"run";
-  ASSERT_EQ(utils::CreateProtectedFolder(folder), static_cast<DWORD>(ERROR_SUCCESS));
+  ASSERT_EQ(utils::CreateProtectedFolder(folder, utils::UsersMay::Nothing), static_cast<DWORD>(ERROR_SUCCESS));
   EXPECT_TRUE(utils::IsExistingDirectory(folder));
 }
 
@@ -111,7 +122,7 @@ TEST(ProtectedFolder, RefusesANameThatIsTaken) {
   std::vector<std::wstring> taken = {folder, file};
   if (haveLink) taken.push_back(link);
   for (const std::wstring& name : taken) {
-    EXPECT_EQ(utils::CreateProtectedFolder(name), static_cast<DWORD>(ERROR_ALREADY_EXISTS))
+    EXPECT_EQ(utils::CreateProtectedFolder(name, utils::UsersMay::Nothing), static_cast<DWORD>(ERROR_ALREADY_EXISTS))
         << std::string(name.begin(), name.end());
   }
   EXPECT_EQ(utils::GetFileHexMd5(file), Wide(utils::Md5Hex(std::string("planted"))));
