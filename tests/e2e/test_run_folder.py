@@ -55,7 +55,7 @@ def test_a_run_folder_left_by_a_killed_run_goes_at_the_next_run(installer, site)
     (leftover / "7" / "Setup").mkdir(parents=True)
     (leftover / "7" / "Setup" / "Zedud.exe").write_bytes(b"old")
     # Named otherwise: not ours, left alone.
-    strangers = [temp / "MirelRun-notours", temp / "MirelRun-FFFFFFF0-0123456789ABCDEF"]
+    strangers = [temp / "MirelRun-notours", temp / "MirelRun-FFFFFFF1-0123456789ABCDEF"]
     for stranger in strangers:
         stranger.mkdir()
         (stranger / "keep.txt").write_text("keep")
