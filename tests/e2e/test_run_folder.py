@@ -1,6 +1,7 @@
 """Packages run from a new per-run folder under the Windows folder's Temp, not from the
 download folder their user can write: what another user changes or drops in the download
 folder after the check never runs, and the per-run folder is gone when the run ends."""
+import hashlib
 import re
 import shutil
 
@@ -8,9 +9,9 @@ import pytest
 
 import fixture_packages as fp
 from install_fixtures import installer, list_server_pair, site  # noqa: F401  (fixtures)
-from install_harness import TEMP_PATH
+from install_harness import RUN_TIMEOUT, TEMP_PATH
 from install_site import list_xml
-from servers import test_certs  # noqa: F401  (fixture)
+from servers import FaultServer, test_certs  # noqa: F401  (fixture)
 
 RUN_FOLDER_LINE = re.compile(r"run folder: (C:\\windows\\temp\\MirelRun-[0-9a-f]{8}-[0-9a-f]{16}\\)$", re.I)
 
@@ -86,6 +87,35 @@ def test_a_package_swapped_in_the_download_folder_after_its_check_does_not_run(i
     assert installer.host(cached_second).read_bytes() == evil.read_bytes()
     assert not evil_marker.exists()
     assert (installer.install_dir(second) / "zedud-run.txt").exists()
+
+
+def test_a_package_swapped_between_its_check_and_its_copy_fails_with_20(installer, site, bin_dir):
+    """The server of the second package swaps the first, already checked, package in the
+    download folder while the second one downloads: the copy's own hash catches it."""
+    prefix = installer.prefix
+    first = site.component(7)
+    cached_first = installer.download_dir(first) / first["name"]
+    evil = fp.package_bytes(bin_dir, 7, fp.Behaviour(extra={"marker": "C:\\evil-ran.txt"}))
+    second_bytes = fp.package_bytes(bin_dir, 1)
+
+    def serve(req, conn):
+        head = f"HTTP/1.1 200 OK\r\nContent-Length: {len(second_bytes)}\r\nConnection: close\r\n\r\n".encode()
+        if req.method == "GET":
+            cached_first.write_bytes(evil)
+            conn.send(head + second_bytes)
+        else:
+            conn.send(head)
+
+    with FaultServer(serve, max_seconds=RUN_TIMEOUT + 60) as server:
+        second = site.component(1, url=server.url("/component1.exe"))
+        site.publish(list_xml([first, second]))
+        run = installer.run({"installUI": True})
+    assert run.ended == (11, 20, "error_http_download")
+    assert run.has("local component file md5 check failed. local md5: " + hashlib.md5(evil).hexdigest(),
+                   "Component", "Error")
+    assert not run.has("install component ")  # nothing ran
+    assert not (prefix.drive_c / "evil-ran.txt").exists()
+    assert run_folders(prefix) == []
 
 
 def test_a_dll_dropped_beside_the_cached_package_is_not_loaded(installer, site, bin_dir):
