@@ -1,6 +1,47 @@
 #include "config/ConfigPaths.h"
 
 namespace config {
+namespace {
+
+constexpr size_t kPidDigits = 8;
+constexpr size_t kRandomDigits = 16;
+
+void AppendHex(std::wstring& out, uint64_t value, size_t digits) {
+  static constexpr wchar_t kDigits[] = L"0123456789abcdef";
+  for (size_t i = digits; i-- > 0;) out += kDigits[(value >> (i * 4)) & 0xF];
+}
+
+int HexValue(wchar_t c) {
+  if (c >= L'0' && c <= L'9') return c - L'0';
+  if (c >= L'a' && c <= L'f') return c - L'a' + 10;
+  return -1;  // upper case is never written, so never ours
+}
+
+}  // namespace
+
+std::wstring RunFolderName(uint32_t processId, uint64_t random) {
+  std::wstring name = kRunFolderPrefix;
+  AppendHex(name, processId, kPidDigits);
+  name += L'-';
+  AppendHex(name, random, kRandomDigits);
+  return name;
+}
+
+std::optional<uint32_t> RunFolderOwner(std::wstring_view name) {
+  const std::wstring_view prefix = kRunFolderPrefix;
+  if (name.size() != prefix.size() + kPidDigits + 1 + kRandomDigits || name.substr(0, prefix.size()) != prefix ||
+      name[prefix.size() + kPidDigits] != L'-') {
+    return std::nullopt;
+  }
+  uint32_t pid = 0;
+  for (size_t i = prefix.size(); i < name.size(); ++i) {
+    if (i == prefix.size() + kPidDigits) continue;
+    const int digit = HexValue(name[i]);
+    if (digit < 0) return std::nullopt;
+    if (i < prefix.size() + kPidDigits) pid = (pid << 4) | static_cast<uint32_t>(digit);
+  }
+  return pid;
+}
 
 std::optional<std::wstring> UsableTempPath(std::wstring_view stored) {
   const bool driveLetter = stored.size() >= 3 && ((stored[0] >= L'A' && stored[0] <= L'Z') ||

@@ -2,6 +2,7 @@
 // backslash and are joined by plain concatenation.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,5 +26,13 @@ std::vector<std::wstring_view> FolderChain(std::wstring_view path);
 // device or relative one; it gets the trailing backslash that folder paths are joined
 // with, so "D:\dl" never turns into the sibling "D:\dlShoplet\". nullopt: not usable.
 std::optional<std::wstring> UsableTempPath(std::wstring_view stored);
+
+// Name of a per-run folder: kRunFolderPrefix, the owning process id as 8 hexadecimal
+// digits, "-", the random part as 16 hexadecimal digits (lower case throughout).
+std::wstring RunFolderName(uint32_t processId, uint64_t random);
+
+// The process id a per-run folder name carries, or nullopt for any other name: only
+// names of exactly that form are taken for ours when left-overs are cleaned up.
+std::optional<uint32_t> RunFolderOwner(std::wstring_view name);
 
 }  // namespace config

@@ -31,6 +31,11 @@ inline constexpr wchar_t kInstallFolder[] = L"Program Files\\FelwickAssistant\\"
 // The component list's copy, under the system temp folder.
 inline constexpr wchar_t kListFolder[] = L"MirelDownload\\";
 
+// Per-run folders, one per install run, directly under the Windows folder's "Temp": the
+// verified packages are copied there and run from there. The name is this prefix, the
+// owning process id and a random part (see ConfigPaths.h).
+inline constexpr wchar_t kRunFolderPrefix[] = L"MirelRun-";
+
 // What a package unpacks into its download folder, and the installer in it.
 inline constexpr wchar_t kSetupFolder[] = L"Setup\\";
 inline constexpr wchar_t kInstallerFile[] = L"Zedud.exe";

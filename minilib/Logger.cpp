@@ -95,8 +95,16 @@ bool OpenedUnderItsName(const UniqueHandle& file, const std::wstring& path) {
 
 // `disposition`: OPEN_ALWAYS at the start (a log of the same name is appended to),
 // CREATE_NEW after a rotation (the name was just freed; whatever took it since is not ours).
+// The log's folder is the user's too: a junction or link planted there instead of the
+// folder would carry the log (and its rotation) into a folder of the link's choosing, so
+// it is refused like a link at the file's name.
+bool FolderIsLink(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L'\\');
+  return slash != std::wstring::npos && NameIsLink(path.substr(0, slash));
+}
+
 UniqueHandle OpenLogFile(const std::wstring& path, DWORD disposition) {
-  if (path.empty() || NameIsLink(path)) return UniqueHandle();
+  if (path.empty() || NameIsLink(path) || FolderIsLink(path)) return UniqueHandle();
   // No DELETE access here: readers that do not share deletion could not open the log.
   UniqueHandle file(::CreateFileW(path.c_str(), FILE_APPEND_DATA | FILE_READ_ATTRIBUTES,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
@@ -104,7 +112,7 @@ UniqueHandle OpenLogFile(const std::wstring& path, DWORD disposition) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!file || !::GetFileInformationByHandle(file.Get(), &info)) return UniqueHandle();
   if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0 || info.nNumberOfLinks != 1 || NameIsLink(path) ||
-      !OpenedUnderItsName(file, path)) {
+      FolderIsLink(path) || !OpenedUnderItsName(file, path)) {
     return UniqueHandle();
   }
   return file;

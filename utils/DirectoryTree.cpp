@@ -7,17 +7,11 @@
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
 #include "minilib/UniqueHandle.h"
+#include "utils/FindHandle.h"
+#include "utils/ProtectedFolder.h"
 
 namespace utils {
 namespace {
-
-struct FindHandleTraits {
-  using Type = HANDLE;
-  static Type Empty() { return INVALID_HANDLE_VALUE; }
-  static bool IsEmpty(Type h) { return h == INVALID_HANDLE_VALUE || h == nullptr; }
-  static void Release(Type h) { FindClose(h); }
-};
-using UniqueFindHandle = minilib::UniqueResource<FindHandleTraits>;
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
@@ -33,7 +27,14 @@ bool IsExistingDirectory(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-void CreateDirectoryTree(const std::wstring& path) {
+namespace {
+
+[[noreturn]] void ThrowCreateFailed(const std::wstring& level, DWORD error) {
+  MLOG_ERROR(kTagUtils) << "create directory " << level << " failed. error code: " << static_cast<unsigned>(error);
+  throw std::system_error(static_cast<int>(error), std::system_category(), "CreateDirectoryW");
+}
+
+void CreateLevels(const std::wstring& path, ProtectedFolderSecurity* security) {
   std::wstring folder = path;
   while (!folder.empty() && IsSeparator(folder.back())) folder.pop_back();
   if (folder.empty() || IsExistingDirectory(folder)) return;
@@ -42,14 +43,26 @@ void CreateDirectoryTree(const std::wstring& path) {
     if (i != folder.size() && !IsSeparator(folder[i])) continue;
     const std::wstring level = folder.substr(0, i);
     if (level.empty() || level.back() == L':' || IsExistingDirectory(level)) continue;
-    if (!CreateDirectoryW(level.c_str(), nullptr)) {
+    if (!CreateDirectoryW(level.c_str(), security ? security->Attributes() : nullptr)) {
       const DWORD error = GetLastError();
       if (error == ERROR_ALREADY_EXISTS && IsExistingDirectory(level)) continue;
-      MLOG_ERROR(kTagUtils) << "create directory " << level << " failed. error code: "
-                          << static_cast<unsigned>(error);
-      throw std::system_error(static_cast<int>(error), std::system_category(), "CreateDirectoryW");
+      ThrowCreateFailed(level, error);
+    }
+    if (security) {
+      if (const DWORD error = security->ApplyTo(level); error != ERROR_SUCCESS) ThrowCreateFailed(level, error);
     }
   }
+}
+
+}  // namespace
+
+void CreateDirectoryTree(const std::wstring& path) { CreateLevels(path, nullptr); }
+
+void CreateProtectedDirectoryTree(const std::wstring& path) {
+  ProtectedFolderSecurity security(UsersMay::ReadAndRun);
+  // Without the descriptor nothing is created: an unprotected folder would stay so.
+  if (security.Attributes() == nullptr) ThrowCreateFailed(path, GetLastError());
+  CreateLevels(path, &security);
 }
 
 namespace {

@@ -14,6 +14,11 @@ bool IsExistingDirectory(const std::wstring& path);
 // as an unexpected failure.
 void CreateDirectoryTree(const std::wstring& path);
 
+// The same, but every level this call creates gets the protection of ProtectedFolder.h,
+// Users may read and run (levels that exist already keep theirs): a folder made under a drive root would
+// otherwise let every signed-in user change what administrators installed there.
+void CreateProtectedDirectoryTree(const std::wstring& path);
+
 // Removes every file below the folder (at once, or scheduled for the next reboot), then the
 // folders themselves. true when every file went; the paths of files that stayed are added
 // to failedFiles. false, touching nothing, when the folder cannot be opened. Linked

@@ -23,8 +23,12 @@ std::wstring GetFileHexMd5(const std::wstring& path) {
     MLOG_ERROR(kTagUtils) << "open " << path << " failed. error code: " << static_cast<unsigned>(GetLastError());
     return {};
   }
+  return GetHandleHexMd5(file.Get(), path);
+}
+
+std::wstring GetHandleHexMd5(HANDLE file, const std::wstring& path) {
   LARGE_INTEGER size{};
-  if (!GetFileSizeEx(file.Get(), &size)) {
+  if (!GetFileSizeEx(file, &size)) {
     MLOG_ERROR(kTagUtils) << "get " << path << " file size failed. error code: "
                         << static_cast<unsigned>(GetLastError());
     return {};
@@ -36,7 +40,7 @@ std::wstring GetFileHexMd5(const std::wstring& path) {
   while (done < total) {
     const DWORD want = static_cast<DWORD>(std::min<uint64_t>(kBlockSize, total - done));
     DWORD got = 0;
-    if (!ReadFile(file.Get(), buffer.get(), want, &got, nullptr)) {
+    if (!ReadFile(file, buffer.get(), want, &got, nullptr)) {
       MLOG_ERROR(kTagUtils) << "read file buffer failed. error code: " << static_cast<unsigned>(GetLastError());
       return {};
     }

@@ -1,5 +1,7 @@
 """One silent install run of the real program against the HTTPS list servers: the
 typical run, reuse of verified packages, the install queue and the installed state."""
+import re
+
 import pytest
 
 from install_fixtures import installer, list_server_pair, site  # noqa: F401  (fixtures)
@@ -35,8 +37,8 @@ def test_typical_run_installs_the_launcher(installer, site):
     assert installer.prefix.reg_query(key, "Version") == "1.0.0.1"
     record = (folder / "zedud-run.txt").read_text()
     assert "args=-nodesktopIcon" in record and "show=0" in record       # hidden, launcher switch
-    package_record = (installer.download_dir(entry) / "package-run.txt").read_text()
-    assert "cwd=C:\\Temp\\FelwickDownload\\Component\\Comp7" in package_record and "show=0" in package_record
+    # Package and installer ran in the package's own folder of the per-run folder.
+    assert re.search(r"cwd=C:\\windows\\temp\\MirelRun-[0-9a-f]{8}-[0-9a-f]{16}\\7\n", record, re.I), record
 
 
 LIST_COPY_LINE = "download component xml success. file path: "

@@ -61,3 +61,21 @@ def test_a_symbolic_link_at_the_log_path_is_not_written_through(installer, site)
     assert victim.read_text() == "keep"
     assert [p for p in log_dir.iterdir() if not p.is_symlink()] == []
     assert installer.install_dir(entry).exists()  # the run itself went on
+
+
+def test_a_link_in_place_of_the_log_folder_is_not_written_through(installer, site):
+    """Planted where the log folder goes, a link would carry the elevated log writer into
+    the folder it names: no log is written there, and the run itself goes on."""
+    victim = installer.prefix.drive_c / "victim-folder"
+    victim.mkdir()
+    entry = site.component(7)
+    site.publish(list_xml([entry]))
+
+    def plant():
+        os.symlink(victim, installer.prefix.log_dir)
+
+    run = installer.run(expect_log=False, before_start=plant)
+    assert not run.timed_out and run.exit_code == 0
+    assert list(victim.iterdir()) == []
+    assert installer.prefix.log_dir.is_symlink()
+    assert installer.install_dir(entry).exists()

@@ -93,4 +93,26 @@ TEST(ConfigPaths, FolderChainOfAVeryDeepPathStaysSmall) {
   EXPECT_EQ(chain.back().data(), path.data());
 }
 
+TEST(ConfigPaths, RunFolderNameCarriesItsOwnerAndNothingElseIsTakenForOne) {
+  EXPECT_EQ(config::RunFolderName(0x1a2b, 0x0123456789abcdefull), L"MirelRun-00001a2b-0123456789abcdef");
+  EXPECT_EQ(config::RunFolderOwner(config::RunFolderName(0xfffffffc, ~0ull)), 0xfffffffcu);
+  EXPECT_EQ(config::RunFolderOwner(config::RunFolderName(0, 0)), 0u);
+
+  // Left-overs are removed with administrator rights: only this exact form counts as ours.
+  const wchar_t* const notOurs[] = {
+      L"",
+      L"MirelRun-",
+      L"MirelRun-00001a2b-0123456789abcde",     // one digit short
+      L"MirelRun-00001a2b-0123456789abcdef0",   // one too many
+      L"MirelRun-00001A2B-0123456789abcdef",    // upper case is never written
+      L"MirelRun-00001a2b_0123456789abcdef",
+      L"mirelrun-00001a2b-0123456789abcdef",
+      L"MirelRun-00001a2b-0123456789abcdeg",
+      L"MirelRun-0001a2b--0123456789abcdef",
+      L"XMirelRun-00001a2b-0123456789abcde",
+      L"MirelRun-00001a2b-0123456789abcd\f",
+  };
+  for (const wchar_t* name : notOurs) EXPECT_EQ(config::RunFolderOwner(name), std::nullopt) << name;
+}
+
 }  // namespace

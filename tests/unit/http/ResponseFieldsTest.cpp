@@ -29,6 +29,22 @@ TEST(ReadResponseHeaderFields, HugeContentLengthIsClamped) {
   EXPECT_EQ(ReadResponseHeaderFields(L"Content-Length: 99999999999999999999999\r\n").contentLength, 2147483647);
 }
 
+// A hostile server's header values of 12,000 to 20,000 characters once overflowed the
+// stack of the pattern matcher: each is read whole, without a crash.
+TEST(ReadResponseHeaderFields, VeryLongCharsetAndCookieValuesAreReadWhole) {
+  for (size_t length : {size_t(12000), size_t(16384), size_t(20000)}) {
+    const std::wstring charset(length, L'x');
+    std::wstring cookie(length, L'c');
+    cookie[0] = L'k';
+    cookie[1] = L'=';
+    const auto fields = ReadResponseHeaderFields(L"HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=" + charset +
+                                                 L"\r\nSet-Cookie: " + cookie + L"\r\n\r\n");
+    ASSERT_TRUE(fields.charset.has_value()) << length;
+    EXPECT_EQ(fields.charset->size(), length);
+    EXPECT_EQ(fields.cookies, cookie + L";") << length;
+  }
+}
+
 TEST(JoinCookies, JoinsTrimsAndEndsWithSemicolon) {
   using List = std::vector<std::wstring>;
   EXPECT_EQ(JoinCookies(List{}), L"");

@@ -157,6 +157,30 @@ TEST(Logger, RefusesASymbolicLinkUnderItsName) {
   DeleteFileW(path.c_str());
 }
 
+// A link planted in place of the log's folder would carry the log into the folder it
+// names: no log is written there, and the run goes on without one.
+TEST(Logger, RefusesALinkInPlaceOfItsFolder) {
+  const std::wstring link = TempFile(L"logger_folder_link");
+  const std::wstring target = TempFile(L"logger_folder_target");
+  RemoveDirectoryW(link.c_str());
+  std::filesystem::remove_all(std::filesystem::path(target));
+  ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr)) << GetLastError();
+  if (!CreateSymbolicLinkW(link.c_str(), target.c_str(), SYMBOLIC_LINK_FLAG_DIRECTORY) ||
+      GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    RemoveDirectoryW(target.c_str());
+    GTEST_SKIP() << "no symbolic link could be made here, error " << GetLastError();
+  }
+  {
+    minilib::Logger logger(link + L"\\run.log");
+    logger.Queue(Entry(L"through the folder link"));
+    ASSERT_TRUE(logger.Stop(kWaitMs)) << "the writer did not end within 30 s";
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(target)));
+  RemoveDirectoryW(link.c_str());
+  DeleteFileW(link.c_str());
+  std::filesystem::remove_all(std::filesystem::path(target));
+}
+
 TEST(LogRecord, FormatsInsertedValuesLeftToRight) {
   minilib::LogRecord record(1, "Main", __FILE__, "f", 1);
   record << "text " << 4294967295u << " " << -12 << " " << static_cast<unsigned long>(5) << " "
