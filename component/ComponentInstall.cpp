@@ -65,7 +65,7 @@ bool CMainWnd::InstallComponent() {
       SetErrorCode(kInstallErrorRegistry);
       break;
     }
-    components_[item.id].path = installFolder;
+    SetComponentPath(item.id, installFolder);
 
     utils::CreateDirectoryTree(installFolder);  // throws: an unexpected failure of the run
 
