@@ -159,6 +159,12 @@ void CMainWnd::StartInstall() {
     return;
   }
   HideAllPages();
+  // The status starts as the download at 0%, not the layout's placeholder, until the
+  // run's first update arrives.
+  if (statusLabel_ != nullptr) {
+    statusLabel_->SetText(uikit::Widen(
+        ui::DownloadStatusText([](std::string_view id) { return uikit::SkinStore::Instance().Text(id); }, 0)));
+  }
   ShowPage(L"installing");
   // The entry point stops (joins) the pool before it deletes the window.
   minilib::WorkerPool::Instance().Post(minilib::Callback<void()>([this] { DoInstallComponent(); }));
@@ -168,8 +174,9 @@ void CMainWnd::ShowErrorPage() {
   HideAllPages();
   const int32_t code = ErrorCode();
   const std::string text = ui::ErrorPageText([](std::string_view id) { return uikit::SkinStore::Instance().Text(id); }, code);
-  if (uikit::CControlUI* label = FindControl(L"error_text")) label->SetText(uikit::Widen(text));
-  MLOG_INFO(kTagMainWnd) << "error page shown: " << text;
+  const std::wstring shown = uikit::Widen(text);
+  if (uikit::CControlUI* label = FindControl(L"error_text")) label->SetText(shown);
+  MLOG_INFO(kTagMainWnd) << "error page shown: " << shown;
   ShowPage(L"error");
   ReportEvent(1001, code);
 }
