@@ -215,6 +215,18 @@ def test_install_click_runs_to_the_completion_page(display, installer, site, art
     assert (folder / "zedud-run.txt").exists()
     assert installer.prefix.reg_query("HKLM\\" + entry["writePathToRegKey"], "InstallPath") == INSTALL_PATH + "Comp7"
 
+    if lang != "en":
+        return
+    # Started again with everything installed: no start page, straight to completion.
+    again = Session(display, installer, lang, artefacts)
+    again.start()
+    again.wait_pixel((INSTALL_BTN[0] + 4, INSTALL_BTN[1] + 4), COMPLETE_GREEN, 60, "the completion page")
+    again.answer_exit(True, shot_name="messagebox-complete")
+    run = again.wait_end()
+    assert run.exit_code == 0
+    assert "all needed component installed." in run.messages("MainWnd", "Info")
+    assert not [m for m in run.messages() if m.startswith("start download component")]
+
 
 @pytest.mark.parametrize("lang", ["en", "zh_CN"])
 def test_failing_list_shows_the_error_page(display, installer, site, artefacts, tmp_path, lang):

@@ -171,6 +171,27 @@ TEST_F(MainWindow, InstallClickWhenEverythingIsInstalledShowsCompletion) {
   EXPECT_EQ(wnd->VisiblePage(), L"complete");
 }
 
+TEST_F(MainWindow, InstallClickUsesTheTypedPathOrTheConfiguredOne) {
+  InstalledComponentMap installed;
+  installed[7].installed = true;  // StartInstall then ends on the completion page at once
+  GlobalConfig& config = GlobalConfig::Instance();
+  const std::wstring configured = config.installPath();
+  struct Case {
+    const wchar_t* typed;
+    std::wstring used;
+  };
+  for (const Case& c : {Case{L"", configured}, Case{L"D:\\Games", L"D:\\Games"}}) {
+    auto wnd = Open(installed);
+    Click(*wnd, L"custom_install_btn");
+    ASSERT_EQ(wnd->VisiblePage(), L"custom_install");
+    wnd->FindControl(L"install_path_edit")->SetText(c.typed);
+    Click(*wnd, L"install_btn");
+    EXPECT_EQ(wnd->VisiblePage(), L"complete") << uikit::Narrow(c.typed);
+    EXPECT_EQ(config.installPath(), c.used) << uikit::Narrow(c.typed);
+    config.SetInstallPath(configured);
+  }
+}
+
 TEST_F(MainWindow, ProgressUpdatesMoveTheBarAndKeepEverySpeed) {
   auto wnd = Open(Missing(7));
   auto* bar = wnd->FindControl<uikit::CProgressUI>(L"installing_progress");
