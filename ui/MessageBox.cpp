@@ -54,6 +54,12 @@ UINT ShowMessageBox(HWND owner, const std::wstring& content, const std::wstring&
                     const std::wstring& no) {
   CMessageBox box;
   if (box.Create(owner, kMessageBoxTitle, uikit::kPopupDialogStyle) == nullptr) {
+    if (box.LayoutLoadFailed()) {
+      // The skin lacks the box's layout: the toolkit has shown its error box, and a program
+      // that cannot ask its questions ends as it does for the main window's layout.
+      MLOG_ERROR(kTagMainWnd) << "the message box layout cannot be loaded: exiting.";
+      ::ExitProcess(uikit::kLayoutLoadExitCode);
+    }
     MLOG_ERROR(kTagMainWnd) << "create the message box failed. error code: " << static_cast<unsigned>(::GetLastError());
     return kMessageBoxNo;
   }
