@@ -10,8 +10,9 @@
 int32_t RunInteractiveInstall() {
   auto window = std::make_unique<CMainWnd>();
   window->LoadSkin();
-  // The window draws its own caption strip: no native caption bar above the skin.
-  if (window->Create(nullptr, kMainWindowTitle, uikit::kPopupDialogStyle | WS_VISIBLE, WS_EX_WINDOWEDGE) == nullptr) {
+  // The window draws its own caption strip: no native caption bar above the skin. It is
+  // shown by the modal loop, once centred, so it never appears at a default place first.
+  if (window->Create(nullptr, kMainWindowTitle, uikit::kPopupDialogStyle, WS_EX_WINDOWEDGE) == nullptr) {
     if (window->LayoutLoadFailed()) return uikit::kLayoutLoadExitCode;
     MLOG_ERROR(kTagMain) << "create the main window failed. error code: " << static_cast<unsigned>(GetLastError());
   } else {

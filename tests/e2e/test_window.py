@@ -103,7 +103,10 @@ class Session:
         self.display.click(self.origin[0] + x, self.origin[1] + y)
 
     def wait_pixel(self, xy, colour, timeout, what):
-        wait_for(lambda: close_to(self.pixel(*xy), colour), timeout, what)
+        def there():
+            self.origin = self.display.window_origin(self.wid)  # where the window is now
+            return close_to(self.pixel(*xy), colour)
+        wait_for(there, timeout, what)
 
     def box(self):
         """The message box's window id and origin, once it is shown."""
