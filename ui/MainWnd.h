@@ -133,7 +133,6 @@ class CMainWnd : public uikit::WindowImplBase {
   const char* RunInstallSteps();
   // Runs `task` now when called on the UI thread, else queues it.
   void OnUiThread(std::function<void()> task);
-  std::string Text(const char* id) const;
 
   std::atomic<InstallStage> stage_{StageIdle};
   mutable std::mutex componentsLock_;  // the worker sets paths while the UI thread reads

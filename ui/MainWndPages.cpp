@@ -27,6 +27,8 @@ constexpr const wchar_t* kPages[] = {L"start", L"custom_install", L"installing",
 constexpr int32_t kClickInstall = 0, kClickCustomInstall = 1, kClickBrowse = 2, kClickComplete = 4,
                   kClickMinimize = 5, kClickClose = 6;
 
+std::string LocaleText(std::string_view id) { return uikit::SkinStore::Instance().Text(id); }
+
 std::string Language() { return uikit::Narrow(GlobalConfig::Instance().language()); }
 
 }  // namespace
@@ -56,8 +58,6 @@ void CMainWnd::LoadSkin() {
   const std::string locale = "locale/" + Language() + ".xml";
   if (!skin.LoadLocale(locale)) MLOG_WARN(kTagMainWnd) << "locale table " << locale << " not loaded: ids are shown";
 }
-
-std::string CMainWnd::Text(const char* id) const { return uikit::SkinStore::Instance().Text(id); }
 
 void CMainWnd::OnPrepare() {
   uiTasks_.AttachWindow(GetHWND());  // from now on the worker wakes this window
@@ -162,8 +162,7 @@ void CMainWnd::StartInstall() {
   // The status starts as the download at 0%, not the layout's placeholder, until the
   // run's first update arrives.
   if (statusLabel_ != nullptr) {
-    statusLabel_->SetText(uikit::Widen(
-        ui::DownloadStatusText([](std::string_view id) { return uikit::SkinStore::Instance().Text(id); }, 0)));
+    statusLabel_->SetText(uikit::Widen(ui::DownloadStatusText(LocaleText, 0)));
   }
   ShowPage(L"installing");
   // The entry point stops (joins) the pool before it deletes the window.
@@ -173,7 +172,7 @@ void CMainWnd::StartInstall() {
 void CMainWnd::ShowErrorPage() {
   HideAllPages();
   const int32_t code = ErrorCode();
-  const std::string text = ui::ErrorPageText([](std::string_view id) { return uikit::SkinStore::Instance().Text(id); }, code);
+  const std::string text = ui::ErrorPageText(LocaleText, code);
   const std::wstring shown = uikit::Widen(text);
   if (uikit::CControlUI* label = FindControl(L"error_text")) label->SetText(shown);
   MLOG_INFO(kTagMainWnd) << "error page shown: " << shown;
@@ -182,10 +181,10 @@ void CMainWnd::ShowErrorPage() {
 }
 
 void CMainWnd::ConfirmExit() {
-  const UINT answer = ShowMessageBox(GetHWND(), uikit::Widen(Text("sure_to_exit_install")),
-                                     uikit::Widen(Text("wnd_exit_title")), uikit::Widen(Text("text_yes")),
-                                     uikit::Widen(Text("text_no")));
-  if (answer != 1) return;
+  const UINT answer = ShowMessageBox(GetHWND(), uikit::Widen(LocaleText("sure_to_exit_install")),
+                                     uikit::Widen(LocaleText("wnd_exit_title")), uikit::Widen(LocaleText("text_yes")),
+                                     uikit::Widen(LocaleText("text_no")));
+  if (answer != kMessageBoxYes) return;
   if (Stage() == StageDownloading) ReportEvent(205);
   else if (Stage() == StageInstalling) ReportEvent(305);
   MLOG_INFO(kTagMainWnd) << "exit confirmed. stage: " << static_cast<int>(Stage());
@@ -203,15 +202,13 @@ void CMainWnd::AnimateInstallStatus() {
   int32_t& dots = mainwnd_state::StatusDots();
   dots = ui::NextStatusDots(dots);
   if (statusLabel_ == nullptr) return;
-  statusLabel_->SetText(
-      uikit::Widen(ui::InstallStatusText([](std::string_view id) { return uikit::SkinStore::Instance().Text(id); }, dots)));
+  statusLabel_->SetText(uikit::Widen(ui::InstallStatusText(LocaleText, dots)));
 }
 
 void CMainWnd::OnDownloadProgress(uint32_t percent, uint32_t speedKBps) {
   if (progress_ != nullptr) progress_->SetValue(static_cast<int>(percent > 100 ? 101 : percent));
   if (statusLabel_ != nullptr) {
-    statusLabel_->SetText(uikit::Widen(
-        ui::DownloadStatusText([](std::string_view id) { return uikit::SkinStore::Instance().Text(id); }, percent)));
+    statusLabel_->SetText(uikit::Widen(ui::DownloadStatusText(LocaleText, percent)));
   }
   speeds_.Add(progressGeneration_, speedKBps);
 }
