@@ -4,8 +4,10 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 #include <thread>
 
+#include "minilib/UniqueHandle.h"
 #include "ui/MainWnd.h"
 #include "uikit/SkinStore.h"
 
@@ -69,9 +71,24 @@ void Pump(const std::function<bool()>& done, DWORD ms) {
   }
 }
 
-}  // namespace
+// Starts this program again with "--warm" and waits for it: its first paint is the warm
+// figure (the Wine server, the desktop and the files are already up).
+void RunWarm() {
+  wchar_t self[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --warm";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
+    std::printf("{\"warmRun\":\"CreateProcessW failed: %lu\"}\n", GetLastError());
+    return;
+  }
+  minilib::UniqueHandle thread(process.hThread), child(process.hProcess);
+  WaitForSingleObject(child.Get(), 120000);
+}
 
-int main() {
+int Measure() {
   BenchWnd wnd;
   wnd.LoadSkin();
   if (!wnd.Create(nullptr, kMainWindowTitle, uikit::kPopupDialogStyle)) return 2;
@@ -100,5 +117,17 @@ int main() {
               "\"samplesKept\":%zu,\"samplesInOrder\":%s,\"clicked\":%s}\n",
               wnd.firstPaintMs, wnd.clicked ? Milliseconds(wnd.clickPosted, wnd.clickHandled) : -1.0,
               kQueuedUpdates, samples.size(), inOrder ? "true" : "false", wnd.clicked ? "true" : "false");
+  std::fflush(stdout);
   return wnd.clicked ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool warm = argc > 1 && std::string(argv[1]) == "--warm";
+  std::printf("%s ", warm ? "warm" : "cold");
+  std::fflush(stdout);
+  const int code = Measure();
+  if (!warm) RunWarm();
+  return code;
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The main window under Wine on a display of its own: first paint after process start
 # (goal under 300 ms warm) and a click handled while 10,000 progress updates are queued
-# (goal under 100 ms), with the kept speed samples in order. The first run makes the
-# prefix and fills the caches; the second one is reported.
+# (goal under 100 ms), with the kept speed samples in order. The program measures a cold
+# start, then starts itself again for the warm figure. The first call only makes the
+# prefix.
 # Usage: bench/window_bench.sh [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
