@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "app/DllSearch.h"
+#include "app/InteractiveInstall.h"
 #include "app/SilentInstall.h"
 #include "config/GlobalConfig.h"
 #include "minilib/HeapTuning.h"
@@ -29,8 +30,11 @@ int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR
     // Until the silent window exists: one install run on the pool, without a window.
     exitCode = RunSilentInstall();
   } else {
-    // This build has no installer window yet: the window steps are skipped.
-    MLOG_INFO(kTagMain) << "No installer window in this build: window steps skipped.";
+    if (GlobalConfig::Instance().channel().silentMode != 0) {
+      MLOG_WARN(kTagMain) << "unknown silentMode " << GlobalConfig::Instance().channel().silentMode
+                          << ": the interactive window is used.";
+    }
+    exitCode = RunInteractiveInstall();
   }
 
   MLOG_INFO(kTagMain) << "MirelDownload End.";

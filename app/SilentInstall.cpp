@@ -2,27 +2,44 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "component/InstallError.h"
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
 #include "minilib/WorkerPool.h"
 #include "ui/MainWnd.h"
+#include "ui/RunWait.h"
 
 namespace {
 
 class CSilentInstallRun : public CMainWnd {
  public:
-  CSilentInstallRun() : finished_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  CSilentInstallRun() : finished_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+    // Without the event the wait polls the flag: the run object outlives the worker's use.
+    if (!finished_) {
+      MLOG_ERROR(kTagMain) << "create the run end event failed. error code: " << static_cast<unsigned>(GetLastError());
+    }
+  }
 
-  HANDLE Finished() const { return finished_.Get(); }
+  HANDLE FinishedEvent() const { return finished_.Get(); }
+  const std::atomic<bool>& Finished() const { return finishedFlag_; }
 
   // Both run on the worker; launching the product after success is a completion action
   // that comes with the silent window.
-  void OnInstallComplete() override { SetEvent(finished_.Get()); }
-  void OnInstallFailed() override { SetEvent(finished_.Get()); }
+  void OnInstallComplete() override { Finish(); }
+  void OnInstallFailed() override { Finish(); }
 
  private:
+  void Finish() {
+    finishedFlag_.store(true);
+    if (finished_ && !SetEvent(finished_.Get())) {
+      MLOG_ERROR(kTagMain) << "set the run end event failed. error code: " << static_cast<unsigned>(GetLastError());
+    }
+  }
+
   minilib::UniqueHandle finished_;
+  std::atomic<bool> finishedFlag_{false};
 };
 
 }  // namespace
@@ -35,13 +52,7 @@ int32_t RunSilentInstall() {
     return kInstallOk;
   }
   minilib::WorkerPool::Instance().Post(minilib::Callback<void()>([&run] { run.DoInstallComponent(); }));
-  const HANDLE waits[] = {run.Finished(), run.UiTasks().WakeEvent()};
-  for (;;) {
-    const DWORD which = WaitForMultipleObjects(2, waits, FALSE, INFINITE);
-    run.UiTasks().RunUiTasks();
-    if (which != WAIT_OBJECT_0 + 1) break;  // the run finished (or the wait itself failed)
-  }
-  run.UiTasks().RunUiTasks();
+  WaitForRunEnd(run.UiTasks(), run.FinishedEvent(), run.Finished());
   const int32_t code = run.ErrorCode();
   if (run.Stage() == StageDone) {
     MLOG_INFO(kTagMain) << "install run ended. stage: " << static_cast<int>(run.Stage()) << " error code: " << code

@@ -29,17 +29,15 @@ bool CMainWnd::DownloadComponent() {
       DeleteFileW(candidate.c_str());  // stale: fetched again below
     }
 
-    uiTasks_.PostToUi([this] { OnDownloadProgress(0, 0); });
-    {
-      std::lock_guard<std::mutex> lock(speedLock_);
-      speedSamples_.clear();
-    }
+    // Updates of the previous package still queued are stale from here on.
+    const uint32_t generation = StartDownloadSamples();
+    PostDownloadProgress(generation, 0, 0);
     // Usage report 201 (download start) goes here.
     MLOG_INFO(kTagComponent) << "start download component name: " << item.name << " url:[" << item.url
                            << "] localPath:[" << candidate << "]";
     const DownloadResult result = DownloadFile(
         item.url, candidate,
-        [this](uint32_t percent, uint32_t speed) { uiTasks_.PostToUi([this, percent, speed] { OnDownloadProgress(percent, speed); }); },
+        [this, generation](uint32_t percent, uint32_t speed) { PostDownloadProgress(generation, percent, speed); },
         kDefaultDownloadUserAgent);
     if (!result.ok) {
       MLOG_ERROR(kTagComponent) << "download component: " << item.name << " failed. error type: " << static_cast<int32_t>(result.errorType)

@@ -125,7 +125,7 @@ bool CMainWnd::InstallComponent() {
       SetErrorCode(kInstallErrorRegistry);
       break;
     }
-    components_[item.id].path = installFolder;
+    SetComponentPath(item.id, installFolder);
 
     // Each level of the install root made here is protected (throws like the next call).
     utils::CreateProtectedDirectoryTree(installPath);

@@ -1,36 +1,81 @@
-// The main window's state outside the pipeline steps: construction, the run's end and the
-// progress samples.
-#include <numeric>
+// The main window's state outside the pipeline steps: construction, the end of the run,
+// the progress samples and the product key's clean-up. The pages are in MainWndPages.cpp.
+#include "ui/MainWnd.h"
 
 #include "component/InstalledState.h"
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
-#include "ui/MainWnd.h"
+#include "ui/ProductKeyCleanup.h"
 
-CMainWnd::CMainWnd() { GetNeedInstallComponentLocalInfo(); }
+CMainWnd::CMainWnd() : uiThread_(::GetCurrentThreadId()) { GetNeedInstallComponentLocalInfo(); }
 
-CMainWnd::~CMainWnd() = default;
+CMainWnd::CMainWnd(InstalledComponentMap components)
+    : components_(std::move(components)), uiThread_(::GetCurrentThreadId()) {}
+
+CMainWnd::~CMainWnd() {
+  if (bkgLayout_ != nullptr) bkgLayout_->KillTimer(0);
+  // A run that installed nothing leaves no empty product key behind.
+  if (Stage() != StageDone) RemoveEmptyProductKey();
+}
+
+void CMainWnd::OnUiThread(std::function<void()> task) {
+  if (::GetCurrentThreadId() == uiThread_) {
+    task();
+  } else {
+    uiTasks_.PostToUi(std::move(task));
+  }
+}
 
 void CMainWnd::OnInstallComplete() {
-  uiTasks_.PostToUi([] { MLOG_INFO(kTagMainWnd) << "install complete."; });
+  OnUiThread([this] {
+    MLOG_INFO(kTagMainWnd) << "install complete.";
+    HideAllPages();
+    ShowPage(L"complete");
+  });
 }
 
 void CMainWnd::OnInstallFailed() {
   const int32_t code = ErrorCode();
-  uiTasks_.PostToUi([code] { MLOG_ERROR(kTagMainWnd) << "install failed. error code: " << code; });
+  MLOG_ERROR(kTagMainWnd) << "install failed. error code: " << code;
+  uiTasks_.PostToUi([this] { ShowErrorPage(); });
 }
 
-void CMainWnd::OnDownloadProgress(uint32_t /*percent*/, uint32_t speedKBps) {
-  std::lock_guard<std::mutex> lock(speedLock_);
-  if (speedSamples_.size() < 3000) speedSamples_.push_back(speedKBps);
+void CMainWnd::PostDownloadProgress(uint32_t generation, uint32_t percent, uint32_t speedKBps) {
+  uiTasks_.PostToUi([this, generation, percent, speedKBps] {
+    // An update of a transfer that has been replaced by the next one is stale.
+    if (!speeds_.IsCurrent(generation)) return;
+    progressGeneration_ = generation;
+    OnDownloadProgress(percent, speedKBps);
+  });
 }
 
 uint32_t CMainWnd::RecordDownloadAverageSpeed() {
-  std::lock_guard<std::mutex> lock(speedLock_);
-  if (speedSamples_.empty()) return 0;
-  const uint64_t sum = std::accumulate(speedSamples_.begin(), speedSamples_.end(), uint64_t(0));
   // The completion actions store this figure; a usage report would carry it too.
-  return static_cast<uint32_t>(sum / speedSamples_.size());
+  return speeds_.Average();
 }
 
-bool CMainWnd::AreAllComponentsInstalled() const { return ::AreAllComponentsInstalled(components_); }
+bool CMainWnd::AreAllComponentsInstalled() const {
+  std::lock_guard<std::mutex> lock(componentsLock_);
+  return ::AreAllComponentsInstalled(components_);
+}
+
+InstalledComponentMap CMainWnd::Components() const {
+  std::lock_guard<std::mutex> lock(componentsLock_);
+  return components_;
+}
+
+void CMainWnd::SetComponentPath(int32_t id, const std::wstring& path) {
+  std::lock_guard<std::mutex> lock(componentsLock_);
+  components_[id].path = path;
+}
+
+namespace mainwnd_state {
+int32_t& BackgroundIndex() {
+  static int32_t index = 1;
+  return index;
+}
+int32_t& StatusDots() {
+  static int32_t dots = 0;
+  return dots;
+}
+}  // namespace mainwnd_state

@@ -15,6 +15,7 @@ void UiTaskQueue::PostToUi(std::function<void()> task) {
   HWND window;
   {
     std::lock_guard<std::mutex> lock(taskLock_);
+    if (closed_) return;
     wasEmpty = tasks_.empty();
     tasks_.push_back(std::move(task));
     window = window_;
@@ -34,6 +35,17 @@ void UiTaskQueue::RunUiTasks() {
     }
     task();
   }
+}
+
+void UiTaskQueue::Close() {
+  std::deque<std::function<void()>> dropped;
+  {
+    std::lock_guard<std::mutex> lock(taskLock_);
+    closed_ = true;
+    window_ = nullptr;
+    dropped.swap(tasks_);
+  }
+  // `dropped` is destroyed outside the lock: a task's captures may be large.
 }
 
 void UiTaskQueue::AttachWindow(HWND window) {

@@ -35,6 +35,10 @@ class UiTaskQueue {
   // Tasks already queued get a wake-up of the new kind.
   void AttachWindow(HWND window);
 
+  // UI thread, once the window is gone: drops the queued tasks and every later one, so
+  // nothing runs against the closed window while the worker finishes its run.
+  void Close();
+
   // Signalled (auto-reset) on a wake-up while no window is attached.
   HANDLE WakeEvent() const { return wakeEvent_.Get(); }
 
@@ -44,5 +48,6 @@ class UiTaskQueue {
   std::mutex taskLock_;  // guards tasks_ and window_; never held while a task runs
   std::deque<std::function<void()>> tasks_;
   HWND window_ = nullptr;
+  bool closed_ = false;
   minilib::UniqueHandle wakeEvent_;
 };

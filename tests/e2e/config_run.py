@@ -24,6 +24,17 @@ def run_config(prefix, exe: Path, env=None, timeout=120):
     return [l for l in lines if l != "End..." and l.module == "GConfig"]
 
 
+# An interactive run that installs nothing removes the product key when its window goes,
+# unless the key has a subkey. Tests that read what the configuration wrote there give it
+# one first (in the program's 32-bit view).
+PRODUCT_KEY = r"HKLM\Software\Corvane\Varnet"
+
+
+def keep_product_key(prefix):
+    code, out = prefix.reg("add", PRODUCT_KEY + r"\Other", "/f", "/reg:32")
+    assert code == 0, out
+
+
 def msgs(lines, level=None):
     """The messages of the lines run_config returned, of one level or all."""
     return mirel_log.messages(lines, level=level)

@@ -2,7 +2,7 @@
 rules and the stored per-user value."""
 import pytest
 
-from config_run import run_config
+from config_run import keep_product_key, run_config
 
 HKCU_KEY = r"HKCU\Software\Corvane\Varnet"
 HKLM_KEY = r"HKLM\Software\Corvane\Varnet"
@@ -41,6 +41,7 @@ def test_language_from_the_system_is_stored(wine_prefix, stamped_program, lang, 
 def test_partner_package_gets_vietnamese_and_the_machine_mark(wine_prefix, stamped_program,
                                                               international, expected):
     exe = stamped_program('{"international":%d,"pkgName":"COM.Dalvo.ArenaField"}' % international)
+    keep_product_key(wine_prefix)
     lines = run_config(wine_prefix, exe, env=locale_env("en_US.UTF-8"))
     assert language_line(lines) == expected
     assert wine_prefix.reg_query(HKCU_KEY, "UserLanguage") == expected

@@ -1,7 +1,7 @@
 """Folders, supply id and the registry values the configuration settles at start."""
 import pytest
 
-from config_run import msgs, run_config
+from config_run import keep_product_key, msgs, run_config
 
 HKCU_KEY = r"HKCU\Software\Corvane\Varnet"
 HKLM_KEY = r"HKLM\Software\Corvane\Varnet"
@@ -17,6 +17,7 @@ def after_summary(lines):
 
 def test_first_run_creates_folder_and_values(wine_prefix, stamped_program):
     exe = stamped_program('{"supplyid":200205661,"international":1}')
+    keep_product_key(wine_prefix)
     lines = run_config(wine_prefix, exe)
     assert after_summary(lines) == [
         READ_FAILED,
@@ -35,6 +36,7 @@ def test_first_run_creates_folder_and_values(wine_prefix, stamped_program):
 
 
 def test_second_channel_keeps_the_first_supply_id_in_the_registry(wine_prefix, stamped_program):
+    keep_product_key(wine_prefix)
     run_config(wine_prefix, stamped_program('{"supplyid":111}', name="first.exe"))
     lines = run_config(wine_prefix, stamped_program('{"supplyid":222}', name="second.exe"))
     assert "read supplyid [111] from register" in msgs(lines, "Info")
@@ -45,6 +47,7 @@ def test_second_channel_keeps_the_first_supply_id_in_the_registry(wine_prefix, s
 
 
 def test_no_block_writes_supply_id_zero(wine_prefix, program):
+    keep_product_key(wine_prefix)
     lines = run_config(wine_prefix, program)
     assert "write supplyid 0 to register" in msgs(lines)
     assert wine_prefix.reg_query(HKLM_KEY, "SupplyId") == 0
@@ -52,9 +55,20 @@ def test_no_block_writes_supply_id_zero(wine_prefix, program):
 
 def test_supply_id_of_another_type_is_replaced(wine_prefix, stamped_program):
     wine_prefix.reg_add(HKLM_KEY, "SupplyId", "111", "REG_SZ")
+    keep_product_key(wine_prefix)
     lines = run_config(wine_prefix, stamped_program('{"supplyid":5}'))
     assert "write supplyid 5 to register" in msgs(lines)
     assert wine_prefix.reg_query(HKLM_KEY, "SupplyId") == 5
+
+
+def test_run_that_installs_nothing_leaves_no_empty_product_key(wine_prefix, stamped_program):
+    lines = run_config(wine_prefix, stamped_program('{"supplyid":200205661}'))
+    assert "write supplyid 200205661 to register" in msgs(lines)
+    code, out = wine_prefix.reg("query", HKLM_KEY, "/reg:32")
+    assert code == 1, out  # the key the run made is gone with its values
+    keep_product_key(wine_prefix)
+    run_config(wine_prefix, stamped_program('{"supplyid":200205661}', name="again.exe"))
+    assert wine_prefix.reg_query(HKLM_KEY, "SupplyId") == 200205661  # a subkey keeps it
 
 
 def test_temp_path_of_a_deleted_folder_is_replaced_by_the_default(wine_prefix, program):

@@ -1,0 +1,29 @@
+#include "app/InteractiveInstall.h"
+
+#include <memory>
+
+#include "minilib/Log.h"
+#include "minilib/LogTags.h"
+#include "minilib/WorkerPool.h"
+#include "ui/MainWnd.h"
+
+int32_t RunInteractiveInstall() {
+  auto window = std::make_unique<CMainWnd>();
+  window->LoadSkin();
+  // The window draws its own caption strip: no native caption bar above the skin. It is
+  // shown by the modal loop, once centred, so it never appears at a default place first.
+  if (window->Create(nullptr, kMainWindowTitle, uikit::kPopupDialogStyle, WS_EX_WINDOWEDGE) == nullptr) {
+    if (window->LayoutLoadFailed()) return uikit::kLayoutLoadExitCode;
+    MLOG_ERROR(kTagMain) << "create the main window failed. error code: " << static_cast<unsigned>(GetLastError());
+  } else {
+    window->CenterWindow();
+    window->ShowModal();
+  }
+  // The install run may still be going on the pool and holds the window: updates it
+  // queues from now on are dropped, and the window object lives until the pool has
+  // finished its running task.
+  window->UiTasks().Close();
+  minilib::WorkerPool::Instance().Stop();
+  window.reset();
+  return 0;
+}

@@ -1,0 +1,256 @@
+"""The interactive installer end to end: the real program shows its window under Xvfb in a
+private prefix, against the loopback list and package servers. The tests click where the
+layout puts the buttons, follow the pages to completion or to the error page, answer the
+exit question, and keep a screenshot of every page and of the message box, in English and
+in Simplified Chinese, under <build>/test-artifacts/window/."""
+import subprocess
+import threading
+import time
+from pathlib import Path
+
+import pytest
+
+from fixture_packages import Behaviour
+from install_fixtures import installer, list_server_pair, site  # noqa: F401  (fixtures)
+from install_harness import INSTALL_PATH
+from install_site import list_xml
+from servers import test_certs  # noqa: F401  (fixture)
+from xdisplay import XDisplay, read_text, tools_missing
+
+TITLE = "MirelDownloader"
+BOX_TITLE = "MessageBox"
+WIDTH, HEIGHT = 462, 312
+LOCALES = {"en": "en_US.UTF-8", "zh_CN": "zh_CN.UTF-8"}
+HKCU_KEY = r"HKCU\Software\Corvane\Varnet"
+
+# Client positions from the main layout: the pages sit from y 230 (header 35 + 195).
+INSTALL_BTN = (166, 250, 130, 40)          # start page; "complete_btn" takes the same place
+CUSTOM_INSTALL_BTN = (306, 220, 156, 60)   # rest of the start row, 10 right of install_btn
+CUSTOM_PAGE_INSTALL_BTN = (373, 260, 58, 21)
+CLOSE_BTN = (442, 11, 9, 9)
+STATUS_TEXT = (0, 263, 462, 49)
+BAR_END = (455, 231)                       # the progress bar's right end, full at 100            # below the 3-pixel bar, 30 further down
+INSTALL_BLUE = (0x0E, 0x6E, 0xFF)
+COMPLETE_GREEN = (0x00, 0xC2, 0x49)
+BOX_BG = (0x3C, 0x3D, 0x5E)
+
+
+def centre(box):
+    x, y, w, h = box
+    return x + w // 2, y + h // 2
+
+
+def close_to(a, b, tol=12):
+    return all(abs(p - q) <= tol for p, q in zip(a, b))
+
+
+def wait_for(predicate, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if predicate():
+            return
+        time.sleep(0.2)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+@pytest.fixture
+def artefacts(build_dir) -> Path:
+    d = build_dir / "test-artifacts" / "window"
+    d.mkdir(parents=True, exist_ok=True)
+    return d
+
+
+class Session:
+    """One interactive run on a display: the program in a thread, the window's origin, and
+    helpers that act at layout positions."""
+
+    def __init__(self, display, installer, lang, artefacts):
+        self.display, self.installer, self.lang, self.artefacts = display, installer, lang, artefacts
+        self.result = {}
+        self.thread = None
+        self.wid = None
+        self.origin = (0, 0)
+
+    def start(self, channel=None):
+        params = {"silentMode": 0}
+        params.update(channel or {})
+        # The language as a user's earlier choice; then the prefix's programs end, so that
+        # Wine's desktop takes this run's display.
+        self.installer.prefix.reg_add(HKCU_KEY, "UserLanguage", self.lang)
+        self.installer.prefix.stop()
+
+        def body():
+            self.result["run"] = self.installer.run(
+                params, timeout=240, env={"DISPLAY": self.display.name, "LANG": LOCALES[self.lang]})
+        self.thread = threading.Thread(target=body, daemon=True)
+        self.thread.start()
+        self.wid = self.display.wait_window(TITLE, timeout=120)
+        self.origin = self.display.window_origin(self.wid)
+        assert self.display.window_size(self.wid) == (WIDTH, HEIGHT)
+
+    def shot(self, name) -> Path:
+        ox, oy = self.origin
+        return self.display.screenshot(self.artefacts / f"{name}-{self.lang}.png", crop=(ox, oy, WIDTH, HEIGHT))
+
+    def pixel(self, x, y):
+        ox, oy = self.origin
+        tmp = self.artefacts / f".probe-{self.lang}.png"
+        self.display.screenshot(tmp, crop=(ox + x, oy + y, 1, 1))
+        return self.display.pixel(tmp, 0, 0)
+
+    def click(self, box):
+        x, y = centre(box)
+        self.display.click(self.origin[0] + x, self.origin[1] + y)
+
+    def wait_pixel(self, xy, colour, timeout, what):
+        def there():
+            self.origin = self.display.window_origin(self.wid)  # where the window is now
+            return close_to(self.pixel(*xy), colour)
+        wait_for(there, timeout, what)
+
+    def box(self):
+        """The message box's window id and origin, once it is shown."""
+        wid = self.display.wait_window(BOX_TITLE, timeout=30)
+        time.sleep(0.5)
+        return wid, self.display.window_origin(wid)
+
+    def answer_exit(self, yes: bool, shot_name=None):
+        """Clicks the close button and answers the exit question."""
+        self.click(CLOSE_BTN)
+        wid, (bx, by) = self.box()
+        assert self.display.window_size(wid) == (280, 140)
+        path = self.artefacts / f"{shot_name or 'messagebox'}-{self.lang}.png"
+        self.display.screenshot(path, crop=(bx, by, 280, 140))
+        yes_xy, no_xy = button_centres(path)
+        x, y = yes_xy if yes else no_xy
+        self.display.click(bx + x, by + y)
+        return path
+
+    def wait_end(self, timeout=120):
+        self.thread.join(timeout=timeout)
+        assert not self.thread.is_alive(), "the program did not end"
+        return self.result["run"]
+
+
+def button_centres(box_shot: Path):
+    """Centres of "yes_btn" (the green one) and "no_btn" (100 pixels right of it: both are
+    80 wide with 20 between) in a screenshot of the message box."""
+    from PIL import Image
+    img = Image.open(box_shot).convert("RGB")
+    green = [(x, y) for y in range(img.height) for x in range(img.width)
+             if close_to(img.getpixel((x, y)), COMPLETE_GREEN, 20)]
+    assert green, "no yes button in the message box"
+    xs, ys = [p[0] for p in green], [p[1] for p in green]
+    cx, cy = (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
+    return (cx, cy), (cx + 100, cy)
+
+
+def lit_pixels(shot: Path, box, threshold=200) -> int:
+    from PIL import Image
+    img = Image.open(shot).convert("RGB")
+    x, y, w, h = box
+    return sum(1 for i in range(x, x + w) for j in range(y, y + h) if min(img.getpixel((i, j))) >= threshold)
+
+
+def mean_brightness(shot: Path, box) -> float:
+    from PIL import Image, ImageStat
+    img = Image.open(shot).convert("L").crop((box[0], box[1], box[0] + box[2], box[1] + box[3]))
+    return ImageStat.Stat(img).mean[0]
+
+
+@pytest.fixture
+def display():
+    missing = tools_missing()
+    if missing:
+        pytest.skip(f"tools missing: {', '.join(missing)} (scripts/setup.sh installs them)")
+    with XDisplay() as d:
+        yield d
+
+
+@pytest.mark.parametrize("lang", ["en", "zh_CN"])
+def test_install_click_runs_to_the_completion_page(display, installer, site, artefacts, tmp_path, lang):
+    entry = site.component(7, Behaviour(sleep_ms=4000))  # the installing page stays a while
+    site.publish(list_xml([entry]))
+    s = Session(display, installer, lang, artefacts)
+    s.start()
+    s.wait_pixel((INSTALL_BTN[0] + 6, INSTALL_BTN[1] + 4), INSTALL_BLUE, 60, "the start page")
+    time.sleep(0.5)
+    start = s.shot("start")
+    # The install button's colour where the layout puts it, its text on it, and the drawn
+    # background (not a black window).
+    assert close_to(s.pixel(INSTALL_BTN[0] + 4, INSTALL_BTN[1] + 4), INSTALL_BLUE)
+    assert lit_pixels(start, INSTALL_BTN) > 20
+    assert mean_brightness(start, (0, 35, WIDTH, 190)) > 15
+    if lang == "en":
+        assert "Install" in read_text(start, INSTALL_BTN, "eng", tmp_path)
+
+    s.click(CUSTOM_INSTALL_BTN)
+    time.sleep(1.0)
+    custom = s.shot("custom_install")
+    assert not close_to(s.pixel(INSTALL_BTN[0] + 4, INSTALL_BTN[1] + 4), INSTALL_BLUE)
+    assert lit_pixels(custom, (20, 240, 260, 20)) > 10  # the configured path in the edit
+
+    s.click(CUSTOM_PAGE_INSTALL_BTN)
+    # The package is downloaded (the bar is full) and its installer runs for 4 seconds.
+    wait_for(lambda: s.pixel(*BAR_END)[2] > 200 and s.pixel(*BAR_END)[1] > 120, 60, "the full progress bar")
+    time.sleep(1.5)
+    installing = s.shot("installing")
+    assert lit_pixels(installing, STATUS_TEXT) > 20
+    s.wait_pixel((INSTALL_BTN[0] + 4, INSTALL_BTN[1] + 4), COMPLETE_GREEN, 120, "the completion page")
+    time.sleep(0.5)
+    complete = s.shot("complete")
+    assert lit_pixels(complete, INSTALL_BTN) > 20
+
+    # The exit question on the completion page: No keeps the page, Yes closes the window.
+    s.answer_exit(False)
+    wait_for(lambda: subprocess.run(["xdotool", "search", "--name", f"^{BOX_TITLE}$"], env=display.env(),
+                                    capture_output=True).returncode != 0, 20, "the box to close")
+    time.sleep(0.5)
+    assert close_to(s.pixel(INSTALL_BTN[0] + 4, INSTALL_BTN[1] + 4), COMPLETE_GREEN)
+    s.answer_exit(True)
+    run = s.wait_end()
+    assert not run.timed_out and run.exit_code == 0
+    msgs = run.messages()
+    assert "install complete." in run.messages("MainWnd", "Info")
+    assert "exit confirmed. stage: 10" in msgs
+    assert msgs[-1] == "MirelDownload End."
+    folder = installer.install_dir(entry)
+    assert (folder / "zedud-run.txt").exists()
+    assert installer.prefix.reg_query("HKLM\\" + entry["writePathToRegKey"], "InstallPath") == INSTALL_PATH + "Comp7"
+
+    if lang != "en":
+        return
+    # Started again with everything installed: no start page, straight to completion.
+    again = Session(display, installer, lang, artefacts)
+    again.start()
+    again.wait_pixel((INSTALL_BTN[0] + 4, INSTALL_BTN[1] + 4), COMPLETE_GREEN, 60, "the completion page")
+    again.answer_exit(True, shot_name="messagebox-complete")
+    run = again.wait_end()
+    assert run.exit_code == 0
+    assert "all needed component installed." in run.messages("MainWnd", "Info")
+    assert not [m for m in run.messages() if m.startswith("start download component")]
+
+
+@pytest.mark.parametrize("lang", ["en", "zh_CN"])
+def test_failing_list_shows_the_error_page(display, installer, site, artefacts, tmp_path, lang):
+    site.publish(list_xml([site.component(7)]), primary=False, fallback=False)
+    s = Session(display, installer, lang, artefacts)
+    s.start()
+    s.wait_pixel((INSTALL_BTN[0] + 6, INSTALL_BTN[1] + 4), INSTALL_BLUE, 60, "the start page")
+    s.click(INSTALL_BTN)
+    error_box = (0, 230, WIDTH, 82)
+    wait_for(lambda: lit_pixels(s.shot("error"), error_box) > 20
+             and not close_to(s.pixel(INSTALL_BTN[0] + 4, INSTALL_BTN[1] + 4), INSTALL_BLUE),
+             120, "the error page")
+    time.sleep(1.0)
+    shot = s.shot("error")
+    if lang == "en":
+        text = read_text(shot, error_box, "eng", tmp_path)
+        assert "Error code" in text and "2" in text, text
+    s.answer_exit(True, shot_name="messagebox-error-page")
+    run = s.wait_end()
+    assert run.exit_code == 0
+    expected = {"en": "HTTP download error. Please check your network connection. Error code: 2",
+                "zh_CN": "HTTP 下载异常，请检查你的网络 错误码:2"}[lang]
+    assert "error page shown: " + expected in run.messages("MainWnd", "Info")
+    assert "install failed. error code: 2" in run.messages("MainWnd", "Error")

@@ -1,0 +1,328 @@
+// The main window on a display, built from the program's own skin: the first page, the
+// clicks that change pages, progress and status texts, the error page, and the message box.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "config/GlobalConfig.h"
+#include "ui/MainWnd.h"
+#include "ui/MessageBox.h"
+#include "uikit/SkinStore.h"
+#include "uikit/UiText.h"
+
+namespace {
+
+class TestWnd : public CMainWnd {
+ public:
+  explicit TestWnd(InstalledComponentMap components) : CMainWnd(std::move(components)) {}
+  using CMainWnd::SetErrorCode;
+  int prepared = 0;
+
+ protected:
+  void OnPrepare() override {
+    CMainWnd::OnPrepare();
+    ++prepared;
+  }
+};
+
+InstalledComponentMap Missing(int32_t id) {
+  InstalledComponentMap map;
+  map[id].installed = false;
+  return map;
+}
+
+void PumpUntil(const std::function<bool()>& done, DWORD ms = 3000) {
+  const DWORD start = GetTickCount();
+  MSG msg;
+  while (!done() && GetTickCount() - start < ms) {
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    Sleep(10);
+  }
+}
+
+std::wstring En(const char* id) { return uikit::Widen(uikit::SkinStore::Instance().Text(id)); }
+
+// What the next message box does once shown, and what it saw.
+struct BoxScript {
+  const wchar_t* click = nullptr;  // control to click
+  bool ownerDisabled = false;
+  bool yesShown = false, noShown = false, yesFocused = false, noFocused = false;
+  RECT box{}, owner{};
+  int contentRows = 0;  // rows of the content area with text pixels
+};
+BoxScript g_script;
+CMessageBox* g_box = nullptr;
+
+void ClickControl(uikit::WindowImplBase& wnd, const wchar_t* name) {
+  const uikit::UiRect r = wnd.FindControl(name)->GetPos();
+  const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  SendMessageW(wnd.GetHWND(), WM_MOUSEMOVE, 0, at);
+  SendMessageW(wnd.GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+  SendMessageW(wnd.GetHWND(), WM_LBUTTONUP, 0, at);
+}
+
+// Rows of `control` in a rendering of `wnd` that hold a pixel clearly lighter than the
+// control's background.
+int TextRows(uikit::WindowImplBase& wnd, const wchar_t* control) {
+  auto bitmap = wnd.RenderToBitmap();
+  const uikit::UiRect r = wnd.FindControl(control)->GetPos();
+  int rows = 0;
+  for (int y = r.top; y < r.bottom; ++y) {
+    for (int x = r.left; x < r.right; ++x) {
+      Gdiplus::Color c;
+      bitmap->GetPixel(x, y, &c);
+      if (c.GetR() > 0x80 && c.GetG() > 0x80) {
+        ++rows;
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+void CALLBACK BoxTimer(HWND, UINT, UINT_PTR id, DWORD) {
+  KillTimer(nullptr, id);
+  CMessageBox& box = *g_box;
+  HWND owner = GetWindow(box.GetHWND(), GW_OWNER);
+  g_script.ownerDisabled = owner != nullptr && !IsWindowEnabled(owner);
+  g_script.yesShown = box.FindControl(L"yes_btn")->IsVisible();
+  g_script.noShown = box.FindControl(L"no_btn")->IsVisible();
+  g_script.yesFocused = box.FindControl(L"yes_btn")->IsFocused();
+  g_script.noFocused = box.FindControl(L"no_btn")->IsFocused();
+  GetWindowRect(box.GetHWND(), &g_script.box);
+  if (owner) GetWindowRect(owner, &g_script.owner);
+  g_script.contentRows = TextRows(box, L"content_label");
+  ClickControl(box, g_script.click);
+}
+
+void OnBoxShown(CMessageBox& box) {
+  g_box = &box;
+  SetTimer(nullptr, 0, 100, BoxTimer);
+}
+
+class MainWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    GlobalConfig::Instance();
+    SetMessageBoxShownHook(OnBoxShown);
+  }
+  void SetUp() override {
+    mainwnd_state::BackgroundIndex() = 1;
+    mainwnd_state::StatusDots() = 0;
+    g_script = BoxScript{};
+  }
+
+  std::unique_ptr<TestWnd> Open(InstalledComponentMap components) {
+    auto wnd = std::make_unique<TestWnd>(std::move(components));
+    wnd->LoadSkin();
+    uikit::SkinStore::Instance().LoadLocale("locale/en.xml");  // English texts whatever the prefix's locale
+    EXPECT_NE(wnd->Create(nullptr, kMainWindowTitle, uikit::kPopupDialogStyle), nullptr);
+    wnd->CenterWindow();
+    wnd->ShowWindow(true);
+    PumpUntil([&] { return wnd->prepared > 0; });
+    EXPECT_EQ(wnd->prepared, 1);
+    return wnd;
+  }
+
+  static void Click(TestWnd& wnd, const wchar_t* name) {
+    uikit::TNotifyUI msg;
+    msg.sType = L"click";
+    msg.pSender = wnd.FindControl(name);
+    ASSERT_NE(msg.pSender, nullptr) << uikit::Narrow(name);
+    wnd.Notify(msg);
+  }
+};
+
+TEST_F(MainWindow, AllInstalledAtStartGoesStraightToTheCompletionPage) {
+  InstalledComponentMap installed;
+  installed[7].installed = true;
+  for (auto components : {InstalledComponentMap{}, installed}) {
+    auto wnd = Open(components);
+    EXPECT_EQ(wnd->VisiblePage(), L"complete");
+    EXPECT_EQ(wnd->Stage(), StageDone);
+  }
+}
+
+TEST_F(MainWindow, StartPageAndTheCustomInstallPage) {
+  auto wnd = Open(Missing(7));
+  EXPECT_EQ(wnd->VisiblePage(), L"start");
+  EXPECT_EQ(wnd->Stage(), StageIdle);
+  EXPECT_EQ(wnd->FindControl(L"title_label")->GetText(), GlobalConfig::Instance().title());
+  Click(*wnd, L"custom_install_btn");
+  EXPECT_EQ(wnd->VisiblePage(), L"custom_install");
+  EXPECT_EQ(wnd->FindControl(L"install_path_edit")->GetText(), GlobalConfig::Instance().installPath());
+  Click(*wnd, L"browser_btn");  // no folder dialog yet: the page stays
+  EXPECT_EQ(wnd->VisiblePage(), L"custom_install");
+}
+
+TEST_F(MainWindow, InstallClickWhenEverythingIsInstalledShowsCompletion) {
+  InstalledComponentMap installed;
+  installed[7].installed = true;
+  auto wnd = Open(installed);
+  wnd->HideAllPages();
+  wnd->ShowPage(L"start");
+  Click(*wnd, L"install_btn");
+  EXPECT_EQ(wnd->VisiblePage(), L"complete");
+}
+
+TEST_F(MainWindow, InstallClickUsesTheTypedPathOrTheConfiguredOne) {
+  InstalledComponentMap installed;
+  installed[7].installed = true;  // StartInstall then ends on the completion page at once
+  GlobalConfig& config = GlobalConfig::Instance();
+  const std::wstring configured = config.installPath();
+  struct Case {
+    const wchar_t* typed;
+    std::wstring used;
+  };
+  for (const Case& c : {Case{L"", configured}, Case{L"D:\\Games", L"D:\\Games"}}) {
+    auto wnd = Open(installed);
+    Click(*wnd, L"custom_install_btn");
+    ASSERT_EQ(wnd->VisiblePage(), L"custom_install");
+    wnd->FindControl(L"install_path_edit")->SetText(c.typed);
+    Click(*wnd, L"install_btn");
+    EXPECT_EQ(wnd->VisiblePage(), L"complete") << uikit::Narrow(c.typed);
+    EXPECT_EQ(config.installPath(), c.used) << uikit::Narrow(c.typed);
+    config.SetInstallPath(configured);
+  }
+}
+
+TEST_F(MainWindow, ProgressUpdatesMoveTheBarAndKeepEverySpeed) {
+  auto wnd = Open(Missing(7));
+  auto* bar = wnd->FindControl<uikit::CProgressUI>(L"installing_progress");
+  ASSERT_NE(bar, nullptr);
+  wnd->OnDownloadProgress(40, 512);
+  wnd->OnDownloadProgress(40, 600);
+  EXPECT_EQ(bar->GetValue(), 40);
+  EXPECT_EQ(wnd->SpeedSampleValues(), (std::vector<uint32_t>{512, 600}));
+  EXPECT_EQ(wnd->FindControl(L"install_status_text")->GetText(), En("wnd_downloading_status") + L"40%");
+  wnd->OnDownloadProgress(250, 1);  // out of range: the bar stays, the text follows
+  EXPECT_EQ(bar->GetValue(), 40);
+  EXPECT_EQ(wnd->FindControl(L"install_status_text")->GetText(), En("wnd_downloading_status") + L"250%");
+
+  // The next package, its updates queued as the worker queues them.
+  const uint32_t generation = wnd->StartDownloadSamples();
+  for (uint32_t i = 0; i < 3001; ++i) wnd->PostDownloadProgress(generation, i % 101, i == 3000 ? 99999 : 5);
+  wnd->UiTasks().RunUiTasks();
+  EXPECT_EQ(wnd->SpeedSampleValues().size(), 3000u);
+  EXPECT_EQ(wnd->RecordDownloadAverageSpeed(), 5u);
+  EXPECT_EQ(bar->GetValue(), 3000 % 101);
+}
+
+TEST_F(MainWindow, StatusDotsCycleOnTheStatusTimer) {
+  auto wnd = Open(Missing(7));
+  std::vector<std::wstring> texts;
+  for (int i = 0; i < 5; ++i) {
+    uikit::TNotifyUI tick;
+    tick.sType = L"timer";
+    tick.pSender = wnd->FindControl(L"install_status_text");
+    tick.wParam = 1;
+    wnd->Notify(tick);
+    texts.push_back(wnd->FindControl(L"install_status_text")->GetText());
+  }
+  const std::wstring base = En("wnd_installing_status");
+  EXPECT_EQ(texts, (std::vector<std::wstring>{base + L".", base + L"..", base + L"...", base + L"....", base + L"."}));
+}
+
+TEST_F(MainWindow, ErrorPageShowsTheCodesTextAndTheCode) {
+  auto wnd = Open(Missing(7));
+  wnd->SetErrorCode(17);
+  wnd->SetStage(StageFailed);
+  wnd->OnInstallFailed();  // from the worker: the page comes through the task queue
+  EXPECT_EQ(wnd->VisiblePage(), L"start");
+  PumpUntil([&] { return wnd->VisiblePage() == L"error"; });
+  EXPECT_EQ(wnd->VisiblePage(), L"error");
+  EXPECT_EQ(wnd->FindControl(L"error_text")->GetText(), En("error_reg_access") + L" " + En("error_code") + L"17");
+}
+
+TEST_F(MainWindow, CompletionFromTheWorkerSwitchesThePageOnTheUiThread) {
+  auto wnd = Open(Missing(7));
+  std::thread worker([&] { wnd->OnInstallComplete(); });
+  worker.join();
+  EXPECT_EQ(wnd->VisiblePage(), L"start");  // not switched on the worker
+  PumpUntil([&] { return wnd->VisiblePage() == L"complete"; });
+  EXPECT_EQ(wnd->VisiblePage(), L"complete");
+}
+
+TEST_F(MainWindow, CloseButtonAsksAndOnlyYesCloses) {
+  InstalledComponentMap installed;
+  installed[7].installed = true;
+  auto wnd = Open(installed);
+  ASSERT_EQ(wnd->VisiblePage(), L"complete");
+  g_script.click = L"no_btn";
+  Click(*wnd, L"close_btn");
+  EXPECT_TRUE(g_script.ownerDisabled);
+  EXPECT_TRUE(IsWindowEnabled(wnd->GetHWND()));
+  PumpUntil([] { return false; }, 300);
+  ASSERT_NE(wnd->GetHWND(), nullptr);
+  EXPECT_EQ(wnd->VisiblePage(), L"complete");
+
+  g_script.click = L"yes_btn";
+  Click(*wnd, L"close_btn");
+  PumpUntil([&] { return wnd->GetHWND() == nullptr; });
+  EXPECT_EQ(wnd->GetHWND(), nullptr);
+}
+
+TEST_F(MainWindow, MessageBoxResultsButtonsAndFocus) {
+  struct Case {
+    const wchar_t* yes;
+    const wchar_t* no;
+    const wchar_t* click;
+    UINT result;
+    bool yesShown, noShown, yesFocused, noFocused;
+  };
+  const Case cases[] = {
+      {L"Yes", L"No", L"yes_btn", 1, true, true, true, false},
+      {L"Yes", L"No", L"no_btn", 0, true, true, true, false},
+      {L"Yes", L"No", L"close_btn", 0, true, true, true, false},
+      {L"OK", L"", L"yes_btn", 1, true, false, true, false},
+      {L"OK", L"", L"close_btn", 0, true, false, true, false},
+      {L"", L"No", L"no_btn", 0, false, true, false, true},
+      {L"", L"", L"close_btn", 0, false, false, false, false},
+  };
+  auto owner = Open(Missing(7));
+  for (const Case& c : cases) {
+    g_script = BoxScript{};
+    g_script.click = c.click;
+    const UINT result = ShowMessageBox(owner->GetHWND(), L"Do you want to stop?", L"Warning", c.yes, c.no);
+    const std::string what = uikit::Narrow(std::wstring(c.yes) + L"/" + c.no + L" click " + c.click);
+    EXPECT_EQ(result, c.result) << what;
+    EXPECT_EQ(g_script.yesShown, c.yesShown) << what;
+    EXPECT_EQ(g_script.noShown, c.noShown) << what;
+    EXPECT_EQ(g_script.yesFocused, c.yesFocused) << what;
+    EXPECT_EQ(g_script.noFocused, c.noFocused) << what;
+    EXPECT_TRUE(g_script.ownerDisabled) << what;
+    EXPECT_TRUE(IsWindowEnabled(owner->GetHWND())) << what;
+    // Centred over the owner.
+    EXPECT_NEAR((g_script.box.left + g_script.box.right) / 2, (g_script.owner.left + g_script.owner.right) / 2, 2);
+    EXPECT_NEAR((g_script.box.top + g_script.box.bottom) / 2, (g_script.owner.top + g_script.owner.bottom) / 2, 2);
+  }
+}
+
+TEST_F(MainWindow, MessageBoxWrapsALongTextAndCentresWithoutOwner) {
+  SetUpTestSuite();
+  auto skinOwner = Open(Missing(7));  // loads the skin
+  g_script.click = L"yes_btn";
+  EXPECT_EQ(ShowMessageBox(nullptr, L"Short.", L"Error", L"OK", L""), 1u);
+  const int oneLine = g_script.contentRows;
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_NEAR((g_script.box.left + g_script.box.right) / 2, (work.left + work.right) / 2, 2);
+  EXPECT_GE(g_script.box.top, work.top);
+
+  g_script = BoxScript{};
+  g_script.click = L"yes_btn";
+  EXPECT_EQ(ShowMessageBox(nullptr,
+                           L"Invalid path or insufficient destination storage space. Please choose another folder.",
+                           L"Error", L"OK", L""),
+            1u);
+  EXPECT_GT(oneLine, 0);
+  EXPECT_GE(g_script.contentRows, oneLine * 2) << "the long text stays on one line";
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// The main window's pages: the skin, the first page, clicks, timers, progress and status,
+// the error page and the exit question. UI thread throughout.
+#include <shlwapi.h>
+
+#include "config/GlobalConfig.h"
+#include "minilib/Log.h"
+#include "minilib/LogTags.h"
+#include "minilib/WorkerPool.h"
+#include "ui/MainWnd.h"
+#include "ui/MessageBox.h"
+#include "ui/PageRules.h"
+#include "uikit/SkinStore.h"
+#include "uikit/UiText.h"
+
+namespace {
+
+constexpr wchar_t kSkinResourceType[] = L"ZIPRES";
+constexpr UINT kBackgroundTimer = 0;
+constexpr UINT kStatusTimer = 1;
+constexpr UINT kBackgroundPeriodMs = 5000;
+constexpr UINT kStatusPeriodMs = 1000;
+
+// In the order they are hidden.
+constexpr const wchar_t* kPages[] = {L"start", L"custom_install", L"installing", L"complete", L"error"};
+
+// Click indices of the usage report.
+constexpr int32_t kClickInstall = 0, kClickCustomInstall = 1, kClickBrowse = 2, kClickComplete = 4,
+                  kClickMinimize = 5, kClickClose = 6;
+
+std::string LocaleText(std::string_view id) { return uikit::SkinStore::Instance().Text(id); }
+
+std::string Language() { return uikit::Narrow(GlobalConfig::Instance().language()); }
+
+}  // namespace
+
+void CMainWnd::LoadSkin() {
+  const HMODULE module = ::GetModuleHandleW(nullptr);
+  const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(kSkinResourceId), kSkinResourceType);
+  const HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
+  const DWORD size = found ? ::SizeofResource(module, found) : 0;
+  const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
+  if (bytes == nullptr || size == 0) {
+    MLOG_ERROR(kTagMainWnd) << "load the skin resource failed. error code: " << static_cast<unsigned>(::GetLastError());
+    return;
+  }
+  uikit::SkinStore& skin = uikit::SkinStore::Instance();
+  skin.SetArchive(bytes, size);  // a loaded resource stays mapped: no copy
+
+  wchar_t self[MAX_PATH] = {};
+  const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) {
+    MLOG_WARN(kTagMainWnd) << "GetModuleFileNameW failed. error code: " << static_cast<unsigned>(::GetLastError());
+  } else {
+    ::PathRemoveFileSpecW(self);
+    skin.SetResourceFolder(std::wstring(self) + L"\\");
+  }
+
+  const std::string locale = "locale/" + Language() + ".xml";
+  if (!skin.LoadLocale(locale)) MLOG_WARN(kTagMainWnd) << "locale table " << locale << " not loaded: ids are shown";
+}
+
+void CMainWnd::OnPrepare() {
+  uiTasks_.AttachWindow(GetHWND());  // from now on the worker wakes this window
+  ReportEvent(1);
+  const GlobalConfig& config = GlobalConfig::Instance();
+  if (uikit::CControlUI* title = FindControl(L"title_label")) title->SetText(config.title());
+
+  bkgLayout_ = FindControl(L"bkg_layout");
+  const std::string first = ui::BackgroundImagePath(false, Language(), 1);
+  useDefaultBackgrounds_ = !uikit::SkinStore::Instance().HasFile(first);
+  NextBackground();
+  if (bkgLayout_ != nullptr) bkgLayout_->SetTimer(kBackgroundTimer, kBackgroundPeriodMs);
+
+  if (AreAllComponentsInstalled()) {
+    SetStage(StageDone);
+    MLOG_INFO(kTagMainWnd) << "all needed component installed.";
+    ReportEvent(2);
+    OnInstallComplete();
+    return;
+  }
+  progress_ = FindControl<uikit::CProgressUI>(L"installing_progress");
+  statusLabel_ = FindControl(L"install_status_text");
+  HideAllPages();
+  ShowPage(L"start");
+}
+
+void CMainWnd::Notify(uikit::TNotifyUI& msg) {
+  if (msg.sType == L"click") {
+    const std::wstring name = msg.SenderName();
+    if (name == L"close_btn") {
+      ReportClick(kClickClose);
+      ConfirmExit();
+    } else if (name == L"minimum_btn") {
+      ReportClick(kClickMinimize);
+      SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    } else if (name == L"install_btn") {
+      ReportClick(kClickInstall);
+      OnInstallClick();
+    } else if (name == L"custom_install_btn") {
+      ReportClick(kClickCustomInstall);
+      if (uikit::CControlUI* edit = FindControl(L"install_path_edit")) {
+        edit->SetText(GlobalConfig::Instance().installPath());
+      }
+      HideAllPages();
+      ShowPage(L"custom_install");
+    } else if (name == L"browser_btn") {
+      ReportClick(kClickBrowse);
+      BrowseInstallPath();
+    } else if (name == L"complete_btn") {
+      ReportClick(kClickComplete);
+      FinishInstall();
+    }
+  } else if (msg.sType == L"timer") {
+    if (msg.wParam == kBackgroundTimer) NextBackground();
+    else if (msg.wParam == kStatusTimer) AnimateInstallStatus();
+  }
+  uikit::WindowImplBase::Notify(msg);
+}
+
+LRESULT CMainWnd::HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) {
+  if (msg != UiTaskMessage) return uikit::WindowImplBase::HandleCustomMessage(msg, wParam, lParam, handled);
+  // Each wake-up runs every queued task in order (one message may stand for thousands).
+  uiTasks_.RunUiTasks();
+  handled = TRUE;
+  return 0;
+}
+
+void CMainWnd::HideAllPages() {
+  for (const wchar_t* page : kPages) {
+    if (uikit::CControlUI* control = FindControl(page)) control->SetVisible(false);
+  }
+}
+
+void CMainWnd::ShowPage(const wchar_t* name) {
+  if (uikit::CControlUI* control = FindControl(name)) control->SetVisible(true);
+}
+
+std::wstring CMainWnd::VisiblePage() const {
+  for (const wchar_t* page : kPages) {
+    if (uikit::CControlUI* control = FindControl(page); control != nullptr && control->IsVisible()) return page;
+  }
+  return {};
+}
+
+void CMainWnd::OnInstallClick() {
+  uikit::CControlUI* edit = FindControl(L"install_path_edit");
+  const std::wstring typed = edit != nullptr ? edit->GetText() : std::wstring();
+  if (!typed.empty()) {
+    // A refused path has had its message box; the page stays.
+    if (!ValidateInstallPath(typed)) return;
+    GlobalConfig::Instance().SetInstallPath(typed);
+  }
+  StartInstall();
+}
+
+void CMainWnd::StartInstall() {
+  if (AreAllComponentsInstalled()) {
+    OnInstallComplete();
+    return;
+  }
+  HideAllPages();
+  // The status starts as the download at 0%, not the layout's placeholder, until the
+  // run's first update arrives.
+  if (statusLabel_ != nullptr) {
+    statusLabel_->SetText(uikit::Widen(ui::DownloadStatusText(LocaleText, 0)));
+  }
+  ShowPage(L"installing");
+  // The entry point stops (joins) the pool before it deletes the window.
+  minilib::WorkerPool::Instance().Post(minilib::Callback<void()>([this] { DoInstallComponent(); }));
+}
+
+void CMainWnd::ShowErrorPage() {
+  HideAllPages();
+  const int32_t code = ErrorCode();
+  const std::string text = ui::ErrorPageText(LocaleText, code);
+  const std::wstring shown = uikit::Widen(text);
+  if (uikit::CControlUI* label = FindControl(L"error_text")) label->SetText(shown);
+  MLOG_INFO(kTagMainWnd) << "error page shown: " << shown;
+  ShowPage(L"error");
+  ReportEvent(1001, code);
+}
+
+void CMainWnd::ConfirmExit() {
+  const UINT answer = ShowMessageBox(GetHWND(), uikit::Widen(LocaleText("sure_to_exit_install")),
+                                     uikit::Widen(LocaleText("wnd_exit_title")), uikit::Widen(LocaleText("text_yes")),
+                                     uikit::Widen(LocaleText("text_no")));
+  if (answer != kMessageBoxYes) return;
+  if (Stage() == StageDownloading) ReportEvent(205);
+  else if (Stage() == StageInstalling) ReportEvent(305);
+  MLOG_INFO(kTagMainWnd) << "exit confirmed. stage: " << static_cast<int>(Stage());
+  Close(1);
+}
+
+void CMainWnd::NextBackground() {
+  int32_t& index = mainwnd_state::BackgroundIndex();
+  index = ui::NextBackgroundIndex(index, GlobalConfig::Instance().channel().bkgPngNumber);
+  if (bkgLayout_ == nullptr) return;
+  bkgLayout_->SetBkImage(uikit::Widen(ui::BackgroundImagePath(useDefaultBackgrounds_, Language(), index)));
+}
+
+void CMainWnd::AnimateInstallStatus() {
+  int32_t& dots = mainwnd_state::StatusDots();
+  dots = ui::NextStatusDots(dots);
+  if (statusLabel_ == nullptr) return;
+  statusLabel_->SetText(uikit::Widen(ui::InstallStatusText(LocaleText, dots)));
+}
+
+void CMainWnd::OnDownloadProgress(uint32_t percent, uint32_t speedKBps) {
+  if (progress_ != nullptr) progress_->SetValue(static_cast<int>(percent > 100 ? 101 : percent));
+  if (statusLabel_ != nullptr) {
+    statusLabel_->SetText(uikit::Widen(ui::DownloadStatusText(LocaleText, percent)));
+  }
+  speeds_.Add(progressGeneration_, speedKBps);
+}
+
+void CMainWnd::OnDownloadPhaseDone() {
+  if (progress_ != nullptr) progress_->SetValue(100);
+}
+
+void CMainWnd::OnInstallPhaseStarted() {
+  if (statusLabel_ != nullptr) statusLabel_->SetTimer(kStatusTimer, kStatusPeriodMs);
+}
+
+void CMainWnd::OnInstallPhaseEnded() {
+  if (statusLabel_ != nullptr) statusLabel_->KillTimer(kStatusTimer);
+}
+
+// ---- placeholders until path checks, the folder dialog and completion actions come ----
+
+bool CMainWnd::ValidateInstallPath(const std::wstring& path) { return !path.empty(); }
+
+void CMainWnd::BrowseInstallPath() {}
+
+void CMainWnd::FinishInstall() { Close(1); }

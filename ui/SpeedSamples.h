@@ -1,0 +1,36 @@
+// The speed samples of one package download, KB/s. The worker starts each download with
+// StartDownload and tags the progress updates it queues with the generation it got; the
+// UI thread adds them later, so an update of the previous package that runs after the next
+// download started carries an old generation and is dropped instead of landing in the new
+// package's samples. Any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+namespace ui {
+
+class SpeedSamples {
+ public:
+  static constexpr size_t kMaxSamples = 3000;  // later samples of one download are dropped
+
+  // Worker: empties the samples; returns the new download's generation.
+  uint32_t StartDownload();
+  // UI thread: true when `generation` is the current download's (the update is current).
+  bool IsCurrent(uint32_t generation) const;
+  // UI thread: keeps `speed` when it belongs to the current download and there is room.
+  void Add(uint32_t generation, uint32_t speed);
+  // Worker: the mean of the samples, 0 without samples.
+  uint32_t Average() const;
+  size_t Count() const;
+  std::vector<uint32_t> Values() const;
+
+ private:
+  mutable std::mutex lock_;
+  uint32_t generation_ = 0;
+  std::vector<uint32_t> samples_;
+};
+
+}  // namespace ui
