@@ -13,7 +13,7 @@ for that site, and runs it in a fresh private Wine prefix:
 At the end it prints the exit code, the log, the screenshots and the registry values the
 run wrote. Everything it starts (nginx, Xvfb, the prefix's wineserver) it stops.
 
-Usage: demo.py --build BUILD --stamp CHANNEL_STAMP --out FOLDER [--display]
+Usage: demo.py --build BUILD --stamp CHANNEL_STAMP --out FOLDER [--display] [--language en]
 BUILD is a build configured with the list servers on localhost:28443 and :28444.
 """
 import argparse
@@ -34,7 +34,7 @@ import mirel_log  # noqa: E402
 import servers  # noqa: E402
 from install_harness import list_servers  # noqa: E402
 from install_site import InstallSite, list_xml  # noqa: E402
-from wine_prefix import WinePrefix, copy_prefix, make_template  # noqa: E402
+from wine_prefix import WinePrefix, copy_prefix, make_template, wine_arch  # noqa: E402
 from xdisplay import XDisplay, tools_missing  # noqa: E402
 
 WINDOW_TITLE = "MirelDownloader"
@@ -45,14 +45,14 @@ BIG_BUTTON_CENTRE = (231, 270)
 BIG_BUTTON_GROUND = (171, 254)
 INSTALL_BLUE = (0x0E, 0x6E, 0xFF)
 COMPLETE_GREEN = (0x00, 0xC2, 0x49)
-CLOSE_BUTTON = (446, 15)
 
 CHANNEL = {
     "silentMode": 0, "supplyid": 200205661, "bkgPngNumber": 3,
     "title": "Zintaro", "gameName": "demo",
-    **{switch: 1 for switch in fp.SWITCHES.values()},
+    **{switch: True for switch in fp.SWITCHES.values()},
 }
 RUN_SECONDS = 900
+USER_KEY = r"HKCU\Software\Corvane\Varnet"  # the user's settings, the language among them
 
 
 def say(text):
@@ -126,12 +126,8 @@ def click_through(display: XDisplay, run: Run, shots: Path):
     shot("3-complete")
     display.click(ox + BIG_BUTTON_CENTRE[0], oy + BIG_BUTTON_CENTRE[1])
     if not run.wait(60):
-        # Not closed by the completion button: leave through the close button and its question.
         shot("4-still-open")
-        display.click(ox + CLOSE_BUTTON[0], oy + CLOSE_BUTTON[1])
-        box = display.wait_window("MessageBox", timeout=20)
-        display.key(box, "Return")
-        run.wait(60)
+        say("the window did not close after the completion button; it is stopped with the prefix")
     return taken
 
 
@@ -141,8 +137,10 @@ def main():
     parser.add_argument("--stamp", type=Path, required=True)
     parser.add_argument("--out", type=Path, required=True)
     parser.add_argument("--display", action="store_true", help="run on $DISPLAY; the user clicks")
+    parser.add_argument("--language", default="en", help="the window's language, as a user's earlier choice (en, zh_CN, ...)")
     args = parser.parse_args()
     bin_dir = args.build / "bin"
+    os.environ.setdefault("MIREL_WINE_ARCH", wine_arch(bin_dir / "MirelDownloader.exe"))
     out = args.out.resolve()
     for stale in ("site", "prefix", "ca", "screenshots", "nginx-primary", "nginx-fallback"):
         shutil.rmtree(out / stale, ignore_errors=True)
@@ -164,6 +162,8 @@ def main():
     copy_prefix(template, out / "prefix")
     prefix = WinePrefix(out / "prefix", bin_dir)
     servers.trust_ca_in_prefix(prefix, ca)
+    prefix.reg_add(USER_KEY, "UserLanguage", args.language)
+    prefix.stop()  # Wine's desktop takes the display of the prefix's first window: the program's
     exe = prefix.downloads / "MirelDownloader.exe"
     shutil.copyfile(bin_dir / "MirelDownloader.exe", exe)
     code, err = channel_block.stamp(args.stamp, exe, json.dumps(CHANNEL))
