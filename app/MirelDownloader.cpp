@@ -5,6 +5,7 @@
 #include "app/InteractiveInstall.h"
 #include "app/SilentInstall.h"
 #include "config/GlobalConfig.h"
+#include "config/RunFolder.h"
 #include "minilib/HeapTuning.h"
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
@@ -22,6 +23,9 @@ int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR
 
   // Reads the channel blocks and settles folders, supply id and language (registry).
   GlobalConfig::Instance();
+  // A run ended by force (killed, power lost) could not remove its per-run folder; every
+  // start looks, not only starts that install something.
+  config::RemoveLeftoverRunFolders();
 
   // Interactive runs end with 0 whatever happened (the user saw the outcome); a silent
   // run hands its install error code to whatever started it.

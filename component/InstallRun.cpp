@@ -3,15 +3,12 @@
 #include <stdexcept>
 
 #include "component/InstallError.h"
-#include "config/RunFolder.h"
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
 #include "ui/MainWnd.h"
 
 const char* CMainWnd::RunInstallSteps() {
   SetStage(StageDownloading);
-  // A run ended by force (killed, power lost) could not remove its per-run folder.
-  config::RemoveLeftoverRunFolders();
   // Usage report 100 (run start) goes here.
   std::string document;
   const std::wstring path = DownloadComponentXml(document);

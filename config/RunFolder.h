@@ -19,8 +19,8 @@ namespace config {
 std::wstring RunFolderParent();
 
 // Removes the per-run folders that runs ended by force left behind: only folders named as
-// ours (RunFolderName) that are not links and whose owning process has ended. Runs on
-// the install worker, before this run makes its own.
+// ours (RunFolderName) that are not links and whose owning process has ended. Runs at
+// every start, on the main thread, before any install run makes its own.
 void RemoveLeftoverRunFolders();
 
 // Owns one per-run folder: made by Create, removed (with its content, link-safe) when the

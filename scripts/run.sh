@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds MirelDownloader.exe for the Windows architecture this
+# The demonstration: sets up the machine, builds MirelDownloader.exe for a local site (its
+# component list servers on localhost:28443 and :28444) for the Windows architecture this
 # machine's Wine runs (win32 where 32-bit programs start, else win64; MIREL_TEST_ARCH
-# forces one) and runs it once under Wine in a private prefix, then shows its log.
-# Usage: scripts/run.sh [build-dir]   (default build/win32 or build/win64)
-# Wine's own output goes to <build>/demo-stdout.txt; the program's log stays in the
-# prefix, <build>/demo-prefix/drive_c/users/<you>/Temp/GameDownloadLog/.
+# forces one), and runs it against that site in a fresh private Wine prefix
+# (scripts/demo.py): on your display when $DISPLAY is set (you click through the window),
+# otherwise on a private Xvfb display where the script clicks "install_btn" itself, waits
+# for the completion page and saves a screenshot of each page. It prints the exit code,
+# the log, the screenshots and the registry values written, and stops all it started.
+# Usage: scripts/run.sh [build-root]   (default build/; the demonstration build goes to
+# <build-root>/demo-<arch>, its site, prefix and screenshots to <build-root>/demo-<arch>/demo)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 wine="$root/tests/wine/wine.sh"
@@ -17,26 +21,27 @@ fi
 echo "run.sh: $probe"
 arch=$("$wine" --arch)
 export MIREL_WINE_ARCH="$arch"
-build="${1:-$root/build/$arch}"
-cmake --preset "$arch" -S "$root" -B "$build"
-cmake --build "$build" --target MirelDownloader
+out="${1:-$root/build}"
+mkdir -p "$out"
+out="$(cd "$out" && pwd)"
+build="$out/demo-$arch"
 
-prefix="$build/demo-prefix"
-"$root/tests/wine/make-prefix.sh" "$prefix"
-export WINEPREFIX="$prefix"
-user_dir="$prefix/drive_c/users/$(id -un)"
-cp "$build/bin/MirelDownloader.exe" "$user_dir/Downloads/"
+# The program for the local site, with the fixture packages and the test helpers it uses
+# (exit codes, the CA import), and the native distribution tool that stamps the channel.
+cmake --preset "$arch" -S "$root" -B "$build" -DMIREL_LIST_SERVER=localhost:28443 \
+  -DMIREL_LIST_FALLBACK_SERVER=localhost:28444 -DMIREL_REPORT_SERVER=localhost:28445 >"$build.configure.txt" 2>&1 \
+  || { cat "$build.configure.txt"; exit 1; }
+cmake --build "$build" --target MirelDownloader fixture-package run-exe trust-ca
+cmake --preset host -S "$root" -B "$out/host" >"$out/host.configure.txt" 2>&1 \
+  || { cat "$out/host.configure.txt"; exit 1; }
+cmake --build "$out/host" --target channel-stamp
+
+display_flag=()
+if [ -n "${DISPLAY:-}" ]; then display_flag=(--display); fi
 set +e
-"$wine" "C:\\users\\$(id -un)\\Downloads\\MirelDownloader.exe" </dev/null >"$build/demo-stdout.txt" 2>&1
+/usr/bin/python3 "$root/scripts/demo.py" --build "$build" --stamp "$out/host/bin/channel-stamp" \
+  --out "$build/demo" "${display_flag[@]}"
 code=$?
 set -e
-"$wine" --server -w
-echo "MirelDownloader exited with $code (the low byte of its exit code, as Wine reports it to Linux)."
-echo "Wine's output: $build/demo-stdout.txt"
-log=$(ls -t "$user_dir/Temp/GameDownloadLog/"*.log 2>/dev/null | head -n 1 || true)
-if [ -z "$log" ]; then
-  echo "It wrote no log (looked in $user_dir/Temp/GameDownloadLog/)."
-  exit 1
-fi
-echo "Its log: $log"
-cat "$log"
+echo "run.sh: the demonstration ended with $code (0: the program ran and exited 0)."
+exit "$code"

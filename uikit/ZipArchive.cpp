@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "unzip.h"
 
@@ -19,7 +20,7 @@ struct MemoryStream {
 voidpf ZCALLBACK MemOpen(voidpf opaque, const void*, int mode) {
     if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;
     auto* source = static_cast<MemoryStream*>(opaque);
-    return new MemoryStream{source->data, source->size, 0};
+    return new (std::nothrow) MemoryStream{source->data, source->size, 0};  // no exception through zlib's C code
 }
 
 uLong ZCALLBACK MemRead(voidpf, voidpf stream, void* buf, uLong size) {

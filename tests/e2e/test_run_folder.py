@@ -49,7 +49,9 @@ def test_packages_run_in_the_run_folder_which_is_gone_afterwards(installer, site
         assert f"cwd={folder}7".lower() in record.lower(), record
 
 
-def test_a_run_folder_left_by_a_killed_run_goes_at_the_next_run(installer, site):
+# Every start looks, also one whose install run stops before it makes a folder of its own.
+@pytest.mark.parametrize("list_served", [True, False], ids=["install", "no list"])
+def test_a_run_folder_left_by_a_killed_run_goes_at_the_next_run(installer, site, list_served):
     temp = windows_temp(installer.prefix)
     # Process id 0xfffffff0 is never running: a left-over of an ended run.
     leftover = temp / "MirelRun-fffffff0-0123456789abcdef"
@@ -60,9 +62,9 @@ def test_a_run_folder_left_by_a_killed_run_goes_at_the_next_run(installer, site)
     for stranger in strangers:
         stranger.mkdir()
         (stranger / "keep.txt").write_text("keep")
-    site.publish(list_xml([site.component(7)]))
+    site.publish(list_xml([site.component(7)]), primary=list_served)
     run = installer.run()
-    assert run.ended == (10, 0, "success")
+    assert run.ended == ((10, 0, "success") if list_served else (11, 2, "error_http_download"))
     assert not leftover.exists()
     removed = [m.lower() for m in run.messages("Component", "Info") if m.startswith("run folder removed: ")]
     assert "run folder removed: c:\\windows\\temp\\mirelrun-fffffff0-0123456789abcdef" in removed
