@@ -182,3 +182,27 @@ def test_chinese_path_refused_only_on_a_chinese_code_page(display, installer, si
     else:
         assert not refused
         assert (d_drive / "游戏" / "Comp7" / "zedud-run.txt").exists()
+
+
+BROWSE_BTN = (300, 260, 58, 21)
+
+
+def test_browse_shows_the_folder_dialog_and_cancel_keeps_the_path(display, installer, site, artefacts, d_drive):
+    """The dialog itself, once, on a screenshot; what a chosen folder becomes is tested on
+    the window with the dialog replaced."""
+    site.publish(list_xml([site.component(7)]))
+    s = Session(display, installer, "en", artefacts)
+    open_custom_page(s)
+    s.click(BROWSE_BTN)
+    wid = display.wait_window("Browse for Folder", timeout=30)
+    time.sleep(1.5)
+    display.screenshot(artefacts / "folder-dialog-en.png")
+    display.key(wid, "Escape")
+    wait_for(lambda: subprocess.run(["xdotool", "search", "--name", "^Browse for Folder$"], env=display.env(),
+                                    capture_output=True).returncode != 0, 20, "the dialog to close")
+    time.sleep(0.5)
+    s.shot("custom_install-after-browse")
+    s.answer_exit(True)
+    run = s.wait_end()
+    assert run.exit_code == 0
+    assert not [m for m in run.messages("MainWnd") if m.startswith("install path browsed")]
