@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/GlobalConfig.h"
+#include "minilib/UniqueHandle.h"
 #include "ui/InstallPath.h"
 #include "ui/MainWnd.h"
 #include "ui/MessageBox.h"
@@ -108,9 +109,8 @@ class InstallPathWindow : public ::testing::Test {
             uikit::Widen(::testing::UnitTest::GetInstance()->current_test_info()->name());
     ASSERT_TRUE(CreateDirectoryW(root_.c_str(), nullptr));
     file_ = root_ + L"\\setup.log";
-    HANDLE h = CreateFileW(file_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    CloseHandle(h);
+    const minilib::UniqueHandle file(CreateFileW(file_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    ASSERT_TRUE(file.IsValid());
 
     wnd_ = std::make_unique<PathWnd>();
     wnd_->LoadSkin();
