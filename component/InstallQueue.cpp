@@ -72,7 +72,8 @@ std::wstring DownloadFolderFor(const std::wstring& tempPath, const ComponentItem
 }
 
 std::wstring InstallFolderFor(const std::wstring& installPath, const ComponentItem& item) {
-  return installPath + item.localaddpath;
+  if (installPath.empty() || installPath.back() == L'\\') return installPath + item.localaddpath;
+  return installPath + L'\\' + item.localaddpath;
 }
 
 std::wstring InstallerArguments(int32_t componentId, bool pkgNameEmpty, bool createMarketIcon) {

@@ -27,7 +27,8 @@ bool IsHexMd5(const std::wstring& text);
 bool HashesEqual(const std::wstring& a, const std::wstring& b);
 
 // Folders of one record: download folder (always ends in a backslash) and install folder
-// (plain concatenation, no separator added).
+// (inside the install path: a typed path may lack the final backslash, and "D:\Sub"
+// must give "D:\Sub\Shoplet", not the sibling "D:\SubShoplet").
 std::wstring DownloadFolderFor(const std::wstring& tempPath, const ComponentItem& item);
 std::wstring InstallFolderFor(const std::wstring& installPath, const ComponentItem& item);
 inline std::wstring SetupFolderFor(const std::wstring& localDir) { return localDir + config::kSetupFolder; }

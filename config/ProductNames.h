@@ -28,6 +28,8 @@ inline constexpr wchar_t kVersionValue[] = L"Version";
 // Folders on the default drive (each ends with a backslash).
 inline constexpr wchar_t kDownloadFolder[] = L"Temp\\FelwickDownload\\Component\\";
 inline constexpr wchar_t kInstallFolder[] = L"Program Files\\FelwickAssistant\\";
+// The product's own folder, the tail of kInstallFolder; a browsed folder gets it appended.
+inline constexpr wchar_t kProductFolder[] = L"FelwickAssistant\\";
 // The component list's copy, under the system temp folder.
 inline constexpr wchar_t kListFolder[] = L"MirelDownload\\";
 

@@ -96,8 +96,9 @@ class CMainWnd : public uikit::WindowImplBase {
   LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
 
   // UI thread: install-path checks, the folder dialog and the completion actions.
-  // Placeholders until those come: any non-empty path is accepted, browsing does nothing,
-  // finishing closes the window with 1.
+  // ValidateInstallPath creates the folder and shows its own box when it refuses; the
+  // path ones live in ui/InstallPath.cpp. Placeholder until it comes: finishing closes
+  // the window with 1.
   virtual bool ValidateInstallPath(const std::wstring& path);
   virtual void BrowseInstallPath();
   virtual void FinishInstall();

@@ -227,8 +227,4 @@ void CMainWnd::OnInstallPhaseEnded() {
 
 // ---- placeholders until path checks, the folder dialog and completion actions come ----
 
-bool CMainWnd::ValidateInstallPath(const std::wstring& path) { return !path.empty(); }
-
-void CMainWnd::BrowseInstallPath() {}
-
 void CMainWnd::FinishInstall() { Close(1); }

@@ -101,6 +101,7 @@ TEST(InstallQueue, FoldersAndInstallerArguments) {
   EXPECT_EQ(DownloadFolderFor(L"C:\\Temp\\", item), L"C:\\Temp\\Shoplet\\");
   EXPECT_EQ(InstallFolderFor(L"C:\\Program Files\\FelwickAssistant\\", item),
             L"C:\\Program Files\\FelwickAssistant\\Shoplet");
+  EXPECT_EQ(InstallFolderFor(L"D:\\NewFolder\\Sub", item), L"D:\\NewFolder\\Sub\\Shoplet");  // typed, no backslash
   EXPECT_EQ(InstallerFor(L"C:\\Temp\\Shoplet\\"), L"C:\\Temp\\Shoplet\\Setup\\Zedud.exe");
 
   struct Case {

@@ -157,8 +157,6 @@ TEST_F(MainWindow, StartPageAndTheCustomInstallPage) {
   Click(*wnd, L"custom_install_btn");
   EXPECT_EQ(wnd->VisiblePage(), L"custom_install");
   EXPECT_EQ(wnd->FindControl(L"install_path_edit")->GetText(), GlobalConfig::Instance().installPath());
-  Click(*wnd, L"browser_btn");  // no folder dialog yet: the page stays
-  EXPECT_EQ(wnd->VisiblePage(), L"custom_install");
 }
 
 TEST_F(MainWindow, InstallClickWhenEverythingIsInstalledShowsCompletion) {
@@ -176,11 +174,14 @@ TEST_F(MainWindow, InstallClickUsesTheTypedPathOrTheConfiguredOne) {
   installed[7].installed = true;  // StartInstall then ends on the completion page at once
   GlobalConfig& config = GlobalConfig::Instance();
   const std::wstring configured = config.installPath();
+  wchar_t temp[MAX_PATH] = {};
+  ASSERT_NE(GetTempPathW(MAX_PATH, temp), 0u);
+  const std::wstring typedPath = std::wstring(temp) + L"mirel-typed-" + std::to_wstring(GetCurrentProcessId());
   struct Case {
-    const wchar_t* typed;
+    std::wstring typed;
     std::wstring used;
   };
-  for (const Case& c : {Case{L"", configured}, Case{L"D:\\Games", L"D:\\Games"}}) {
+  for (const Case& c : {Case{L"", configured}, Case{typedPath, typedPath}}) {
     auto wnd = Open(installed);
     Click(*wnd, L"custom_install_btn");
     ASSERT_EQ(wnd->VisiblePage(), L"custom_install");
