@@ -54,7 +54,8 @@ class CMainWnd : public uikit::WindowImplBase {
   // Any thread: queues one progress update of the transfer `generation`; an update whose
   // transfer is no longer the current one is dropped when it runs.
   void PostDownloadProgress(uint32_t generation, uint32_t percent, uint32_t speedKBps);
-  // Worker: average of this transfer's speed samples, KB/s (0 without samples).
+  // Worker: average of this transfer's speed samples, KB/s (0 without samples), kept in
+  // the user's "DownloadSpeed" when there are samples.
   uint32_t RecordDownloadAverageSpeed();
   std::vector<uint32_t> SpeedSampleValues() const { return speeds_.Values(); }
 

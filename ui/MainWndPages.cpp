@@ -230,5 +230,3 @@ void CMainWnd::OnInstallPhaseEnded() {
 bool CMainWnd::ValidateInstallPath(const std::wstring& path) { return !path.empty(); }
 
 void CMainWnd::BrowseInstallPath() {}
-
-void CMainWnd::FinishInstall() { Close(1); }
