@@ -99,3 +99,28 @@ def test_cleared_option_starts_the_launcher_without_a_shortcut(display, installe
     assert len(launcher_starts(folder)) == 1
     assert list((installer.prefix.user_dir / "Desktop").iterdir()) == []
     assert not (folder / "Icons").exists()
+
+
+# Unattended: the hidden window hands over by itself after the run, or when everything is
+# installed already; a failed run starts nothing and exits with the install error code.
+def test_silent_run_starts_the_launcher_and_makes_the_shortcut(installer, site):
+    entry = site.component(7, Behaviour())
+    site.publish(list_xml([entry]))
+    desktop = installer.prefix.user_dir / "Desktop"
+    folder = installer.install_dir(entry)
+    for attempt in (1, 2):  # the second run finds everything installed
+        run = installer.run({"pkgName": "", "international": 1})
+        assert run.exit_code == 0
+        wait_for(lambda: (folder / "shoplet-run.txt").exists()
+                 and len(launcher_starts(folder)) == attempt, 30, "the launcher's start")
+        assert [p.name for p in desktop.iterdir()] == ["Zintaro.lnk"]
+    assert "all needed component installed." in run.messages("MainWnd", "Info")
+
+
+def test_failed_silent_run_exits_with_the_install_error_code(installer, site):
+    entry = site.component(7, Behaviour(zedud_exit=3))
+    site.publish(list_xml([entry]))
+    run = installer.run({"pkgName": ""})
+    assert run.exit_code == 16  # the installer exited nonzero
+    assert not (installer.install_dir(entry) / "shoplet-run.txt").exists()
+    assert list((installer.prefix.user_dir / "Desktop").iterdir()) == []
