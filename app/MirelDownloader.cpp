@@ -31,7 +31,6 @@ int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR
   // run hands its install error code to whatever started it.
   int exitCode = 0;
   if (GlobalConfig::Instance().channel().silentMode == 1) {
-    // Until the silent window exists: one install run on the pool, without a window.
     exitCode = RunSilentInstall();
   } else {
     if (GlobalConfig::Instance().channel().silentMode != 0) {

@@ -3,13 +3,14 @@
 #include <windows.h>
 
 #include <atomic>
+#include <memory>
 
 #include "component/InstallError.h"
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
 #include "minilib/WorkerPool.h"
-#include "ui/MainWnd.h"
 #include "ui/RunWait.h"
+#include "ui/SilentWnd.h"
 
 namespace {
 
@@ -25,8 +26,7 @@ class CSilentInstallRun : public CMainWnd {
   HANDLE FinishedEvent() const { return finished_.Get(); }
   const std::atomic<bool>& Finished() const { return finishedFlag_; }
 
-  // Both run on the worker; launching the product after success is a completion action
-  // that comes with the silent window.
+  // Both run on the worker.
   void OnInstallComplete() override { Finish(); }
   void OnInstallFailed() override { Finish(); }
 
@@ -42,9 +42,9 @@ class CSilentInstallRun : public CMainWnd {
   std::atomic<bool> finishedFlag_{false};
 };
 
-}  // namespace
-
-int32_t RunSilentInstall() {
+// The run without a window, for a session where none can be made: the install itself is
+// the same, only the hand-over to the launcher needs the window and is left out.
+int32_t RunWindowless() {
   CSilentInstallRun run;
   if (run.AreAllComponentsInstalled()) {
     run.SetStage(StageDone);
@@ -61,5 +61,40 @@ int32_t RunSilentInstall() {
     MLOG_ERROR(kTagMain) << "install run ended. stage: " << static_cast<int>(run.Stage()) << " error code: " << code
                        << " text id: " << InstallErrorTextId(code);
   }
+  return code;
+}
+
+}  // namespace
+
+int32_t RunSilentInstall() {
+  auto window = std::make_unique<CSlientWnd>();
+  window->LoadSkin();
+  // With everything installed no run starts: the window hands over at once.
+  const bool runNeeded = !window->AreAllComponentsInstalled();
+  if (window->Create(nullptr, kMainWindowTitle, uikit::kPopupDialogStyle, WS_EX_WINDOWEDGE) == nullptr) {
+    if (window->LayoutLoadFailed()) return uikit::kLayoutLoadExitCode;
+    MLOG_WARN(kTagMain) << "create the silent window failed, installing without it. error code: "
+                       << static_cast<unsigned>(GetLastError());
+    window.reset();
+    return RunWindowless();
+  }
+  window->CenterWindow();
+  window->ShowModal();
+  const int32_t code = window->ErrorCode();
+  // The window closes once the run has ended, but the worker may still be leaving its
+  // task: the pool finishes before the window object goes.
+  window->UiTasks().Close();
+  minilib::WorkerPool::Instance().Stop();
+  if (runNeeded || code != kInstallOk) {
+    const int stage = static_cast<int>(window->Stage());
+    if (window->Stage() == StageDone) {
+      MLOG_INFO(kTagMain) << "install run ended. stage: " << stage << " error code: " << code
+                          << " text id: " << InstallErrorTextId(code);
+    } else {
+      MLOG_ERROR(kTagMain) << "install run ended. stage: " << stage << " error code: " << code
+                           << " text id: " << InstallErrorTextId(code);
+    }
+  }
+  window.reset();
   return code;
 }

@@ -1,5 +1,6 @@
-// A silent channel's install run without a window: one run on the worker pool, its UI tasks
-// run on the calling thread while it waits. The silent window replaces this once it exists.
+// A silent channel's install run: the hidden silent window, run modally until the run has
+// ended and the launcher was started. Where no window can be made, the same run goes on
+// without one (and without the hand-over).
 #pragma once
 
 #include <cstdint>

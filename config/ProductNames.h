@@ -42,6 +42,18 @@ inline constexpr wchar_t kRunFolderPrefix[] = L"MirelRun-";
 inline constexpr wchar_t kSetupFolder[] = L"Setup\\";
 inline constexpr wchar_t kInstallerFile[] = L"Zedud.exe";
 
+// The launcher the completion step starts, inside the launcher component's folder.
+inline constexpr wchar_t kShopletExe[] = L"\\Shoplet.exe";
+// The product's names (desktop shortcut and description): international edition, else.
+inline constexpr wchar_t kProductNameInternational[] = L"Zintaro";
+inline constexpr wchar_t kProductNameDomestic[] = L"Halvenor";
+// The game's icon, extracted under the launcher's folder: "Icons\<package>\Game.Ico".
+inline constexpr wchar_t kGameIconsFolder[] = L"\\Icons\\";
+inline constexpr wchar_t kGameIconFile[] = L"\\Game.Ico";
+// The last package download's average speed, KB/s: HKEY_CURRENT_USER, REG_DWORD.
+inline constexpr wchar_t kGameDownloadKey[] = L"Software\\Corvane\\Varnet\\GameDownload";
+inline constexpr wchar_t kDownloadSpeedValue[] = L"DownloadSpeed";
+
 // The partner edition's package name (compared without regard to ASCII case).
 inline constexpr char kPartnerPackage[] = "com.dalvo.arenafield";
 

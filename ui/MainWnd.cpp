@@ -49,11 +49,6 @@ void CMainWnd::PostDownloadProgress(uint32_t generation, uint32_t percent, uint3
   });
 }
 
-uint32_t CMainWnd::RecordDownloadAverageSpeed() {
-  // The completion actions store this figure; a usage report would carry it too.
-  return speeds_.Average();
-}
-
 bool CMainWnd::AreAllComponentsInstalled() const {
   std::lock_guard<std::mutex> lock(componentsLock_);
   return ::AreAllComponentsInstalled(components_);

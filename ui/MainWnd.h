@@ -54,7 +54,8 @@ class CMainWnd : public uikit::WindowImplBase {
   // Any thread: queues one progress update of the transfer `generation`; an update whose
   // transfer is no longer the current one is dropped when it runs.
   void PostDownloadProgress(uint32_t generation, uint32_t percent, uint32_t speedKBps);
-  // Worker: average of this transfer's speed samples, KB/s (0 without samples).
+  // Worker: average of this transfer's speed samples, KB/s (0 without samples), kept in
+  // the user's "DownloadSpeed" when there are samples.
   uint32_t RecordDownloadAverageSpeed();
   std::vector<uint32_t> SpeedSampleValues() const { return speeds_.Values(); }
 
@@ -95,10 +96,10 @@ class CMainWnd : public uikit::WindowImplBase {
   void OnPrepare() override;
   LRESULT HandleCustomMessage(UINT msg, WPARAM wParam, LPARAM lParam, BOOL& handled) override;
 
-  // UI thread: install-path checks, the folder dialog and the completion actions.
-  // ValidateInstallPath creates the folder and shows its own box when it refuses; the
-  // path ones live in ui/InstallPath.cpp. Placeholder until it comes: finishing closes
-  // the window with 1.
+  // Install-path checks and the folder dialog (UI thread, ui/InstallPath.cpp):
+  // ValidateInstallPath creates the folder and shows its own box when it refuses.
+  // FinishInstall (ui/CompletionActionsWnd.cpp) starts the launcher, makes the shortcut
+  // and closes the window: on the UI thread, or on the worker in the silent window.
   virtual bool ValidateInstallPath(const std::wstring& path);
   virtual void BrowseInstallPath();
   virtual void FinishInstall();

@@ -224,7 +224,3 @@ void CMainWnd::OnInstallPhaseStarted() {
 void CMainWnd::OnInstallPhaseEnded() {
   if (statusLabel_ != nullptr) statusLabel_->KillTimer(kStatusTimer);
 }
-
-// ---- placeholders until path checks, the folder dialog and completion actions come ----
-
-void CMainWnd::FinishInstall() { Close(1); }

@@ -52,6 +52,7 @@ class Installer:
         self.site = site
         self.stamp = stamp  # stamp(source_exe, target_exe, params: dict)
         self.runs = 0
+        self.headless = False  # the prefix uses Wine's null display driver
         self.servers = None  # (primary, fallback) nginx, set by the fixture
 
     # ---- paths inside the prefix ---------------------------------------------------------
@@ -79,6 +80,11 @@ class Installer:
         self.runs += 1
         if before_start:
             before_start()  # after earlier logs moved aside
+        if not (env and "DISPLAY" in env) and not self.headless:
+            # A silent run still has its (hidden) window: without an X display Wine makes
+            # windows with its null display driver.
+            self.prefix.reg_add(r"HKCU\Software\Wine\Drivers", "Graphics", "null")
+            self.headless = True
         result = self.prefix.run(exe, timeout=timeout, env=env)
         if not expect_log:
             return RunOutcome(result.exit_code, result.timed_out, [], b"")

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,43 @@ TEST(MainWndState, ProgressOfAReplacedTransferDoesNotReachTheNextOnesSamples) {
   wnd.UiTasks().RunUiTasks();  // the UI thread catches up only now
   EXPECT_EQ(wnd.SpeedSampleValues(), (std::vector<uint32_t>{0, 20}));
   EXPECT_EQ(wnd.RecordDownloadAverageSpeed(), 10u);
+}
+
+// "DownloadSpeed" as the registry holds it, or nullopt when absent.
+std::optional<DWORD> StoredDownloadSpeed() {
+  DWORD value = 0;
+  DWORD size = sizeof(value);
+  if (::RegGetValueW(HKEY_CURRENT_USER, config::kGameDownloadKey, config::kDownloadSpeedValue, RRF_RT_REG_DWORD,
+                     nullptr, &value, &size) != ERROR_SUCCESS) {
+    return std::nullopt;
+  }
+  return value;
+}
+
+TEST(MainWndState, DownloadSpeedKeepsTheLastTransfersAverage) {
+  ::RegDeleteKeyW(HKEY_CURRENT_USER, config::kGameDownloadKey);
+  StateWnd wnd;
+  // A transfer without samples (none was ever started) leaves nothing behind.
+  EXPECT_EQ(wnd.RecordDownloadAverageSpeed(), 0u);
+  EXPECT_EQ(StoredDownloadSpeed(), std::nullopt);
+
+  const struct {
+    std::vector<uint32_t> samples;
+    DWORD stored;
+  } transfers[] = {
+      {{100, 200, 301}, 200},  // truncating division
+      {{0}, 0},                // finished before any chunk was counted: the start's 0 only
+      {{0, 4096, 4096}, 2730},
+  };
+  for (const auto& t : transfers) {
+    const uint32_t generation = wnd.StartDownloadSamples();
+    for (uint32_t speed : t.samples) wnd.PostDownloadProgress(generation, 50, speed);
+    wnd.UiTasks().RunUiTasks();
+    EXPECT_EQ(wnd.RecordDownloadAverageSpeed(), t.stored);
+    // Each transfer replaces the previous one's figure.
+    EXPECT_EQ(StoredDownloadSpeed(), std::optional<DWORD>(t.stored)) << t.samples.size();
+  }
+  ::RegDeleteKeyW(HKEY_CURRENT_USER, config::kGameDownloadKey);
 }
 
 TEST(MainWndState, ComponentPathsSetByTheWorkerWhileTheUiThreadReads) {

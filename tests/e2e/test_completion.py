@@ -1,0 +1,126 @@
+"""The hand-over after a successful install, end to end: the user clicks "complete" on the
+completion page; the program starts the installed launcher (the fixture Shoplet.exe that
+the launcher component's installer put in place, which records its command line) and puts
+the shortcut on the desktop of the prefix, read back through the shell's link object."""
+import time
+
+import pytest
+
+from fixture_packages import Behaviour
+from install_fixtures import installer, list_server_pair, site  # noqa: F401  (fixtures)
+from install_site import list_xml
+from servers import test_certs  # noqa: F401  (fixture)
+from test_window import (COMPLETE_GREEN, INSTALL_BTN, Session, artefacts, display,  # noqa: F401
+                         wait_for)
+
+# On the completion page, right of "complete_btn" (166 + 130 + 30 across, 230 + 35 down).
+CREATE_ICON_OPT = (326, 265, 13, 13)
+ICON_BYTES = 9662
+
+
+def read_shortcut(installer, lnk_path):
+    prefix = installer.prefix
+    result = prefix.run(prefix.install_exe(prefix.helpers / "read-shortcut.exe"), prefix.win_path(lnk_path))
+    assert result.exit_code == 0, result.stdout
+    return dict(line.split("=", 1) for line in result.stdout.splitlines() if "=" in line)
+
+
+def finish_by_click(display, installer, site, artefacts, channel, clear_option=False):
+    """Installs the launcher component, clicks "complete" and returns (run, launcher folder)."""
+    entry = site.component(7, Behaviour())
+    site.publish(list_xml([entry]))
+    s = Session(display, installer, "en", artefacts)
+    s.start(channel)
+    s.wait_pixel((INSTALL_BTN[0] + 6, INSTALL_BTN[1] + 4), (0x0E, 0x6E, 0xFF), 60, "the start page")
+    s.click(INSTALL_BTN)
+    s.wait_pixel((INSTALL_BTN[0] + 4, INSTALL_BTN[1] + 4), COMPLETE_GREEN, 120, "the completion page")
+    time.sleep(0.5)
+    if clear_option:
+        s.click(CREATE_ICON_OPT)
+        time.sleep(0.5)
+    s.click(INSTALL_BTN)  # "complete_btn" takes the install button's place
+    run = s.wait_end()
+    assert not run.timed_out and run.exit_code == 0
+    folder = installer.install_dir(entry)
+    # The launcher is started without waiting: give it time to write its record.
+    wait_for(lambda: (folder / "shoplet-run.txt").exists(), 30, "the launcher's record")
+    time.sleep(0.5)
+    return run, folder
+
+
+def launcher_starts(folder):
+    return (folder / "shoplet-run.txt").read_text(encoding="utf-8").splitlines()
+
+
+def test_game_channel_starts_the_game_and_makes_its_shortcut(display, installer, site, artefacts):
+    desktop = installer.prefix.user_dir / "Desktop"
+    (desktop / "Legend.lnk").write_bytes(b"an older file of the same name")
+    channel = {"pkgName": "com.example.game", "gameName": "Legend", "supplyid": 200205661, "international": 1}
+    run, folder = finish_by_click(display, installer, site, artefacts, channel)
+
+    expected = " -pkg com.example.game -apksupplyid 200205661 -displayname Legend "
+    starts = launcher_starts(folder)
+    assert len(starts) == 1
+    assert starts[0].endswith(expected) and "Shoplet.exe" in starts[0]
+    assert "start shoplet in command line: " + expected in run.messages("Window", "Info")
+
+    win_folder = installer.prefix.win_path(folder)
+    icon = folder / "Icons" / "com.example.game" / "Game.Ico"
+    assert icon.stat().st_size == ICON_BYTES
+    assert icon.read_bytes()[:4] == b"\x00\x00\x01\x00"  # an icon file
+    link = read_shortcut(installer, desktop / "Legend.lnk")
+    assert link["target"].lower() == (win_folder + "\\Shoplet.exe").lower()
+    assert link["arguments"] == " -startpkg com.example.game  -from DesktopLink"
+    assert link["description"] == "Legend"
+    assert link["icon"].lower() == (win_folder + "\\Icons\\com.example.game\\Game.Ico").lower()
+    assert link["index"] == "0"
+    assert [p.name for p in desktop.iterdir()] == ["Legend.lnk"]
+
+
+@pytest.mark.parametrize("international, name", [(1, "Zintaro"), (0, "Halvenor")])
+def test_product_channel_makes_the_product_shortcut(display, installer, site, artefacts, international, name):
+    channel = {"pkgName": "", "gameName": "Legend", "international": international,
+               "marketExternParams": "-from web"}
+    run, folder = finish_by_click(display, installer, site, artefacts, channel)
+    starts = launcher_starts(folder)
+    assert len(starts) == 1 and starts[0].endswith(" -from web")
+    assert "-pkg" not in starts[0]
+
+    desktop = installer.prefix.user_dir / "Desktop"
+    assert [p.name for p in desktop.iterdir()] == [name + ".lnk"]
+    link = read_shortcut(installer, desktop / (name + ".lnk"))
+    assert link["target"].lower() == (installer.prefix.win_path(folder) + "\\Shoplet.exe").lower()
+    assert link["arguments"] == "" and link["description"] == name and link["icon"] == ""
+
+
+def test_cleared_option_starts_the_launcher_without_a_shortcut(display, installer, site, artefacts):
+    channel = {"pkgName": "com.example.game", "gameName": "Legend"}
+    run, folder = finish_by_click(display, installer, site, artefacts, channel, clear_option=True)
+    assert len(launcher_starts(folder)) == 1
+    assert list((installer.prefix.user_dir / "Desktop").iterdir()) == []
+    assert not (folder / "Icons").exists()
+
+
+# Unattended: the hidden window hands over by itself after the run, or when everything is
+# installed already; a failed run starts nothing and exits with the install error code.
+def test_silent_run_starts_the_launcher_and_makes_the_shortcut(installer, site):
+    entry = site.component(7, Behaviour())
+    site.publish(list_xml([entry]))
+    desktop = installer.prefix.user_dir / "Desktop"
+    folder = installer.install_dir(entry)
+    for attempt in (1, 2):  # the second run finds everything installed
+        run = installer.run({"pkgName": "", "international": 1})
+        assert run.exit_code == 0
+        wait_for(lambda: (folder / "shoplet-run.txt").exists()
+                 and len(launcher_starts(folder)) == attempt, 30, "the launcher's start")
+        assert [p.name for p in desktop.iterdir()] == ["Zintaro.lnk"]
+    assert "all needed component installed." in run.messages("MainWnd", "Info")
+
+
+def test_failed_silent_run_exits_with_the_install_error_code(installer, site):
+    entry = site.component(7, Behaviour(zedud_exit=3))
+    site.publish(list_xml([entry]))
+    run = installer.run({"pkgName": ""})
+    assert run.exit_code == 16  # the installer exited nonzero
+    assert not (installer.install_dir(entry) / "shoplet-run.txt").exists()
+    assert list((installer.prefix.user_dir / "Desktop").iterdir()) == []

@@ -1,0 +1,142 @@
+#include "ui/CompletionActions.h"
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+
+#include <system_error>
+
+#include "component/ComponentItem.h"
+#include "component/ComponentTypes.h"
+#include "config/ProductNames.h"
+#include "minilib/Log.h"
+#include "minilib/LogTags.h"
+#include "minilib/UniqueHandle.h"
+#include "ui/ShopletArguments.h"
+#include "uikit/Win32Owners.h"
+#include "utils/DirectoryTree.h"
+
+// With the installed-state reads of the window (component/InstalledComponents.cpp).
+void QueryInstalledComponent(int32_t id, InstalledInfo& info);
+
+namespace ui {
+namespace {
+
+constexpr WORD kGameIconResourceId = 134;
+constexpr wchar_t kGameIconResourceType[] = L"CUSTOM";
+
+// COM for the shell-link object, apartment-threaded, for the lifetime of this object. A
+// thread already in another apartment keeps it (the shell link works in both).
+class ComApartment {
+ public:
+  ComApartment() : hr_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {
+    if (FAILED(hr_) && hr_ != RPC_E_CHANGED_MODE) {
+      MLOG_ERROR(kTagWindow) << "init com failed. error code: " << static_cast<unsigned long>(hr_);
+    }
+  }
+  ~ComApartment() {
+    if (SUCCEEDED(hr_)) ::CoUninitialize();
+  }
+  ComApartment(const ComApartment&) = delete;
+  ComApartment& operator=(const ComApartment&) = delete;
+
+ private:
+  HRESULT hr_;
+};
+
+}  // namespace
+
+bool ExtractIconResource(const std::wstring& file) {
+  HRSRC info = ::FindResourceW(nullptr, MAKEINTRESOURCEW(kGameIconResourceId), kGameIconResourceType);
+  const DWORD size = info != nullptr ? ::SizeofResource(nullptr, info) : 0;
+  HGLOBAL loaded = size != 0 ? ::LoadResource(nullptr, info) : nullptr;
+  const void* bytes = loaded != nullptr ? ::LockResource(loaded) : nullptr;
+  if (bytes == nullptr) {
+    MLOG_ERROR(kTagWindow) << "game icon resource missing. error code: " << ::GetLastError();
+    return false;
+  }
+  minilib::UniqueHandle out(::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!out) {
+    MLOG_ERROR(kTagWindow) << "create icon file failed: " << file << " error code: " << ::GetLastError();
+    return false;
+  }
+  DWORD written = 0;
+  if (!::WriteFile(out.Get(), bytes, size, &written, nullptr) || written != size) {
+    MLOG_ERROR(kTagWindow) << "write icon file failed: " << file << " error code: " << ::GetLastError();
+    return false;
+  }
+  return true;
+}
+
+std::wstring ExtractGameIcon(const std::wstring& shopletDir, const std::wstring& package) {
+  // The package names one folder; anything that would climb out of "Icons" gets no icon.
+  if (!IsSafeIconFolderName(package)) {
+    MLOG_ERROR(kTagWindow) << "game icon folder refused for package: " << package;
+    return {};
+  }
+  const std::wstring folder = shopletDir + config::kGameIconsFolder + package;
+  if (!utils::IsExistingDirectory(folder)) {
+    try {
+      utils::CreateDirectoryTree(folder);
+    } catch (const std::system_error&) {
+      return {};  // logged where it failed
+    }
+  }
+  const std::wstring file = folder + config::kGameIconFile;
+  return ExtractIconResource(file) ? file : std::wstring();
+}
+
+HRESULT CreateDesktopShortcut(const std::wstring& target, const std::wstring& linkName,
+                              const std::optional<std::wstring>& arguments, const std::wstring& description,
+                              const std::optional<std::wstring>& iconPath) {
+  ComApartment apartment;
+  wchar_t desktop[MAX_PATH] = {};
+  HRESULT hr = ::SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
+                                  desktop);
+  if (FAILED(hr)) {
+    MLOG_ERROR(kTagWindow) << "desktop folder not found. error code: " << static_cast<unsigned long>(hr);
+    return hr;
+  }
+  const std::wstring path = std::wstring(desktop) + L"\\" + linkName;
+  if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES && !::DeleteFileW(path.c_str())) {
+    MLOG_WARN(kTagWindow) << "delete old shortcut failed: " << path << " error code: " << ::GetLastError();
+  }
+
+  IShellLinkW* rawLink = nullptr;
+  hr = ::CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkW,
+                          reinterpret_cast<void**>(&rawLink));
+  uikit::ComPtr<IShellLinkW> link(rawLink);
+  if (SUCCEEDED(hr)) hr = link->SetPath(target.c_str());
+  if (SUCCEEDED(hr)) hr = link->SetDescription(description.c_str());
+  if (SUCCEEDED(hr) && arguments) hr = link->SetArguments(arguments->c_str());
+  if (SUCCEEDED(hr) && iconPath) hr = link->SetIconLocation(iconPath->c_str(), 0);
+  IPersistFile* rawFile = nullptr;
+  if (SUCCEEDED(hr)) hr = link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&rawFile));
+  uikit::ComPtr<IPersistFile> file(rawFile);
+  if (SUCCEEDED(hr)) hr = file->Save(path.c_str(), TRUE);
+  if (FAILED(hr)) {
+    MLOG_ERROR(kTagWindow) << "create shortcut failed: " << path << " error code: " << static_cast<unsigned long>(hr);
+  }
+  // The COM pointers go before the apartment they live in.
+  file.Reset();
+  link.Reset();
+  return hr;
+}
+
+void CreateGameShortcut(const std::wstring& package, const std::wstring& gameName, const std::wstring& extraParams,
+                        const std::wstring& iconPath) {
+  // The launcher as the registry names it now, after this run installed it.
+  InstalledInfo shoplet;
+  QueryInstalledComponent(kComponentShoplet, shoplet);
+  const std::wstring target = shoplet.path + config::kShopletExe;
+  (void)CreateDesktopShortcut(target, gameName + L".lnk", GameShortcutArguments(package, extraParams), gameName,
+                              iconPath);
+}
+
+void CreateProductShortcut(const std::wstring& target, int32_t international) {
+  const std::wstring name = ProductShortcutName(international);
+  (void)CreateDesktopShortcut(target, name + L".lnk", std::nullopt, name, std::nullopt);
+}
+
+}  // namespace ui

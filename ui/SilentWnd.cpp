@@ -1,0 +1,23 @@
+#include "ui/SilentWnd.h"
+
+#include "minilib/Log.h"
+#include "minilib/LogTags.h"
+
+void CSlientWnd::OnPrepare() {
+  // On screen only from creation to this first paint.
+  ShowWindow(false);
+  CMainWnd::OnPrepare();
+  if (Stage() != StageDone) StartInstall();
+}
+
+void CSlientWnd::OnInstallComplete() {
+  // Nobody can clear "create_icon_opt" here: the layout selects it.
+  FinishInstall();
+}
+
+void CSlientWnd::OnInstallFailed() {
+  MLOG_ERROR(kTagMainWnd) << "install failed. error code: " << ErrorCode();
+  ReportEvent(1001, ErrorCode());
+  // From the worker this only posts the close to the UI thread.
+  Close(1);
+}
