@@ -2,6 +2,8 @@
 completion page; the program starts the installed launcher (the fixture Shoplet.exe that
 the launcher component's installer put in place, which records its command line) and puts
 the shortcut on the desktop of the prefix, read back through the shell's link object."""
+import subprocess
+import threading
 import time
 
 import pytest
@@ -124,3 +126,29 @@ def test_failed_silent_run_exits_with_the_install_error_code(installer, site):
     assert run.exit_code == 16  # the installer exited nonzero
     assert not (installer.install_dir(entry) / "shoplet-run.txt").exists()
     assert list((installer.prefix.user_dir / "Desktop").iterdir()) == []
+
+
+# On a real display nothing stays on screen: while the (slow) package installs, no window of
+# the program is visible, and the screenshot taken then shows the bare desktop.
+def test_silent_run_on_a_display_shows_no_window(display, installer, site, artefacts):
+    entry = site.component(7, Behaviour(sleep_ms=4000))
+    site.publish(list_xml([entry]))
+    installer.prefix.stop()  # Wine's desktop takes the display of the prefix's next program
+    result = {}
+    thread = threading.Thread(target=lambda: result.setdefault(
+        "run", installer.run({"pkgName": ""}, env={"DISPLAY": display.name})), daemon=True)
+    thread.start()
+    wait_for(lambda: any(installer.prefix.log_dir.glob("*.log")) and "run copy of component file " in
+             "".join(p.read_text(errors="replace") for p in installer.prefix.log_dir.glob("*.log")),
+             120, "the install phase")
+    visible = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^MirelDownloader$"],
+                             env=display.env(), capture_output=True, text=True)
+    shot = display.screenshot(artefacts / "silent-run-desktop.png")
+    thread.join(timeout=240)
+    assert not thread.is_alive()
+    assert result["run"].exit_code == 0
+    assert visible.stdout.strip() == "", "a window of the silent run is visible"
+    from PIL import Image
+    colours = Image.open(shot).convert("RGB").getcolors(maxcolors=16)
+    assert colours is not None, "the desktop shows more than a plain background"
+    wait_for(lambda: (installer.install_dir(entry) / "shoplet-run.txt").exists(), 30, "the launcher's start")
