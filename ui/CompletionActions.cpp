@@ -12,6 +12,7 @@
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
 #include "minilib/UniqueHandle.h"
+#include "ui/ComApartment.h"
 #include "ui/ShopletArguments.h"
 #include "uikit/Win32Owners.h"
 #include "utils/DirectoryTree.h"
@@ -24,25 +25,6 @@ namespace {
 
 constexpr WORD kGameIconResourceId = 134;
 constexpr wchar_t kGameIconResourceType[] = L"CUSTOM";
-
-// COM for the shell-link object, apartment-threaded, for the lifetime of this object. A
-// thread already in another apartment keeps it (the shell link works in both).
-class ComApartment {
- public:
-  ComApartment() : hr_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {
-    if (FAILED(hr_) && hr_ != RPC_E_CHANGED_MODE) {
-      MLOG_ERROR(kTagWindow) << "init com failed. error code: " << static_cast<unsigned long>(hr_);
-    }
-  }
-  ~ComApartment() {
-    if (SUCCEEDED(hr_)) ::CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-
- private:
-  HRESULT hr_;
-};
 
 }  // namespace
 

@@ -12,6 +12,7 @@
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
 #include "minilib/UniqueHandle.h"
+#include "ui/ComApartment.h"
 #include "ui/InstallPathRules.h"
 #include "ui/MainWnd.h"
 #include "ui/MessageBox.h"
@@ -29,24 +30,6 @@ struct ItemIdListTraits {
 };
 using UniqueItemIdList = minilib::UniqueResource<ItemIdListTraits>;
 
-// COM, apartment-threaded, for the lifetime of the scope: the new-style folder dialog
-// needs it. Uninitialised only when this scope's call succeeded (S_FALSE included).
-class ComApartmentScope {
- public:
-  ComApartmentScope() : result_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {
-    if (FAILED(result_)) {
-      MLOG_WARN(kTagMainWnd) << "CoInitializeEx failed. error code: " << static_cast<unsigned>(result_);
-    }
-  }
-  ~ComApartmentScope() {
-    if (SUCCEEDED(result_)) ::CoUninitialize();
-  }
-  ComApartmentScope(const ComApartmentScope&) = delete;
-  ComApartmentScope& operator=(const ComApartmentScope&) = delete;
-
- private:
-  HRESULT result_;
-};
 
 FolderPicker g_picker = nullptr;
 
@@ -85,7 +68,7 @@ bool HasDoubleByteCharacters(const std::wstring& path, UINT codePage) {
 bool HasDoubleByteCharacters(const std::wstring& path) { return HasDoubleByteCharacters(path, ::GetACP()); }
 
 std::optional<std::wstring> PickFolderWithDialog(HWND owner, const std::wstring& title) {
-  ComApartmentScope com;
+  ComApartment com;
   BROWSEINFOW info = {};
   info.hwndOwner = owner;
   info.lpszTitle = title.c_str();
