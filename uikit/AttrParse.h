@@ -1,5 +1,5 @@
 // Values of layout attributes: colours, rectangles, sizes, flags, attribute lists and
-// image specifications. Pure text handling; every parser refuses malformed input with
+// image descriptions. Pure text handling; every parser refuses malformed input with
 // std::nullopt so a bad attribute is ignored instead of half-applied.
 #pragma once
 
@@ -30,7 +30,7 @@ std::optional<int> ParseInt(std::string_view text);
 // "true"/"false" (either case), also "1"/"0".
 std::optional<bool> ParseBool(std::string_view text);
 
-// key="value" key2='value' ... (the form of style values and image specifications).
+// key="value" key2='value' ... (the form of style values and image descriptions).
 std::optional<AttrList> ParseAttrList(std::string_view text);
 
 // An image attribute: a plain archive path, or file='...' with an optional dest='l,t,r,b'

@@ -52,7 +52,7 @@ TEST(AttrParse, Alignment) {
     }
 }
 
-TEST(AttrParse, ImageSpecifications) {
+TEST(AttrParse, ImageDescriptions) {
     struct Case { const char* text; std::optional<ImageSpec> image; };
     const Case cases[] = {
         {"img/process_light.png", ImageSpec{"img/process_light.png", std::nullopt}},
