@@ -42,6 +42,17 @@ class CSilentInstallRun : public CMainWnd {
   std::atomic<bool> finishedFlag_{false};
 };
 
+// The outcome line of a silent run: Info when everything got installed, else Error.
+void LogRunEnd(InstallStage stage, int32_t code) {
+  if (stage == StageDone) {
+    MLOG_INFO(kTagMain) << "install run ended. stage: " << static_cast<int>(stage) << " error code: " << code
+                        << " text id: " << InstallErrorTextId(code);
+  } else {
+    MLOG_ERROR(kTagMain) << "install run ended. stage: " << static_cast<int>(stage) << " error code: " << code
+                         << " text id: " << InstallErrorTextId(code);
+  }
+}
+
 // The run without a window, for a session where none can be made: the install itself is
 // the same, only the hand-over to the launcher needs the window and is left out.
 int32_t RunWindowless() {
@@ -53,15 +64,8 @@ int32_t RunWindowless() {
   }
   minilib::WorkerPool::Instance().Post(minilib::Callback<void()>([&run] { run.DoInstallComponent(); }));
   WaitForRunEnd(run.UiTasks(), run.FinishedEvent(), run.Finished());
-  const int32_t code = run.ErrorCode();
-  if (run.Stage() == StageDone) {
-    MLOG_INFO(kTagMain) << "install run ended. stage: " << static_cast<int>(run.Stage()) << " error code: " << code
-                      << " text id: " << InstallErrorTextId(code);
-  } else {
-    MLOG_ERROR(kTagMain) << "install run ended. stage: " << static_cast<int>(run.Stage()) << " error code: " << code
-                       << " text id: " << InstallErrorTextId(code);
-  }
-  return code;
+  LogRunEnd(run.Stage(), run.ErrorCode());
+  return run.ErrorCode();
 }
 
 }  // namespace
@@ -85,16 +89,7 @@ int32_t RunSilentInstall() {
   // task: the pool finishes before the window object goes.
   window->UiTasks().Close();
   minilib::WorkerPool::Instance().Stop();
-  if (runNeeded || code != kInstallOk) {
-    const int stage = static_cast<int>(window->Stage());
-    if (window->Stage() == StageDone) {
-      MLOG_INFO(kTagMain) << "install run ended. stage: " << stage << " error code: " << code
-                          << " text id: " << InstallErrorTextId(code);
-    } else {
-      MLOG_ERROR(kTagMain) << "install run ended. stage: " << stage << " error code: " << code
-                           << " text id: " << InstallErrorTextId(code);
-    }
-  }
+  if (runNeeded || code != kInstallOk) LogRunEnd(window->Stage(), code);
   window.reset();
   return code;
 }
