@@ -8,6 +8,7 @@
 #include "http/DownloadFile.h"
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
+#include "report/ReportEvents.h"
 #include "ui/MainWnd.h"
 #include "utils/DirectoryTree.h"
 #include "utils/FileMd5.h"
@@ -32,7 +33,7 @@ bool CMainWnd::DownloadComponent() {
     // Updates of the previous package still queued are stale from here on.
     const uint32_t generation = StartDownloadSamples();
     PostDownloadProgress(generation, 0, 0);
-    // Usage report 201 (download start) goes here.
+    ReportEvent(report::kEventDownloadStart, 0, item.id);
     MLOG_INFO(kTagComponent) << "start download component name: " << item.name << " url:[" << item.url
                            << "] localPath:[" << candidate << "]";
     const DownloadResult result = DownloadFile(
@@ -43,10 +44,11 @@ bool CMainWnd::DownloadComponent() {
       MLOG_ERROR(kTagComponent) << "download component: " << item.name << " failed. error type: " << static_cast<int32_t>(result.errorType)
                               << " error code: " << static_cast<unsigned>(result.systemError);
       SetErrorCode(InstallErrorOf(result.errorType));
-      // Usage report 202 (type, component, system error) goes here.
+      ReportEvent(report::kEventDownloadFailed, static_cast<int32_t>(result.errorType), item.id,
+                  static_cast<int32_t>(result.systemError));
       return false;
     }
-    // Usage report 203 (download done) goes here.
+    ReportEvent(report::kEventDownloadDone, 0, item.id);
     MLOG_INFO(kTagComponent) << "download component name:" << item.name << " success localPath:[" << candidate << "]";
     RecordDownloadAverageSpeed();
 
@@ -56,7 +58,8 @@ bool CMainWnd::DownloadComponent() {
       MLOG_ERROR(kTagComponent) << "local component file md5 check failed. local md5: " << md5
                               << " server md5: " << item.hash;
       SetErrorCode(kInstallErrorMd5Mismatch);
-      // Usage report 202 (20, component) goes here.
+      ReportEvent(report::kEventDownloadFailed, kInstallErrorMd5Mismatch, item.id,
+                  static_cast<int32_t>(result.systemError));
       return false;
     }
     item.localFile = candidate;

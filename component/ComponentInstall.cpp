@@ -17,6 +17,7 @@
 #include "config/RunFolder.h"
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
+#include "report/ReportEvents.h"
 #include "ui/MainWnd.h"
 #include "utils/DirectoryTree.h"
 #include "utils/RunProgram.h"
@@ -99,7 +100,7 @@ bool CMainWnd::InstallComponent() {
   for (size_t index = 0; index < copies.size(); ++index) {
     const ComponentItem& item = needInstall_[index];
     const RunCopy& copy = copies[index];
-    // Usage report 301 (install start, component) goes here.
+    ReportEvent(report::kEventInstallStart, 0, item.id);
     lastComponentId = item.id;
     const std::wstring arguments = InstallerArguments(item.id, pkgNameEmpty, config.channel().createMarketIcon);
     const std::wstring installFolder = InstallFolderFor(installPath, item);
@@ -169,12 +170,11 @@ bool CMainWnd::InstallComponent() {
       SetErrorCode(kInstallErrorInstallerExit);
       break;
     }
-    // Usage report 303 (install done, component) goes here.
+    ReportEvent(report::kEventInstallDone, 0, item.id);
   }
 
   if (ErrorCode() != kInstallOk) {
-    // Usage report 302 (error code, last component) goes here.
-    (void)lastComponentId;
+    ReportEvent(report::kEventInstallFailed, ErrorCode(), lastComponentId);
     MLOG_ERROR(kTagComponent) << "component install failed.";
     return false;
   }
