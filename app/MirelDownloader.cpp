@@ -4,6 +4,7 @@
 #include "app/CrashDump.h"
 #include "app/DllSearch.h"
 #include "app/InteractiveInstall.h"
+#include "app/PoolShutdown.h"
 #include "app/SilentInstall.h"
 #include "app/Singleton.h"
 #include "config/GlobalConfig.h"
@@ -12,7 +13,6 @@
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
 #include "minilib/UniqueHandle.h"
-#include "minilib/WorkerPool.h"
 #include "report/DataReport.h"
 
 int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR /*lpCmdLine*/,
@@ -58,6 +58,7 @@ int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR
   }
 
   MLOG_INFO(kTagMain) << "MirelDownload End.";
-  minilib::WorkerPool::Instance().Stop();
+  // Stopped already after a window; a second stop does nothing.
+  StopWorkerPool();
   return exitCode;
 }

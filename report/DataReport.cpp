@@ -71,8 +71,21 @@ void DataReport::ReportEvent(int32_t code, int32_t value5, int32_t value6, int32
 void DataReport::ReportClick(int32_t button) { Post(report::ClickObject(button)); }
 
 void DataReport::Post(nlohmann::json event) {
-  minilib::WorkerPool::Instance().Post(
-      minilib::Callback<void()>([this, event = std::move(event)] { ReportData(event); }));
+  pending_.fetch_add(1);
+  minilib::WorkerPool::Instance().Post(minilib::Callback<void()>([this, event = std::move(event)] {
+    ReportData(event);
+    pending_.fetch_sub(1);
+  }));
+}
+
+uint32_t DataReport::WaitForPendingReports(uint32_t timeoutMs) {
+  const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+  uint32_t pending = pending_.load();
+  while (pending != 0 && GetTickCount64() < deadline) {
+    Sleep(20);
+    pending = pending_.load();
+  }
+  return pending;
 }
 
 void DataReport::ReportData(const nlohmann::json& event) {
@@ -93,8 +106,10 @@ void DataReport::ReportData(const nlohmann::json& event) {
 std::shared_ptr<minilib::UniqueHandle> DataReport::ReportEventTracked(int32_t code) {
   auto through = std::make_shared<minilib::UniqueHandle>(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   nlohmann::json event = report::EventObject(code, 0, 0, 0);
+  pending_.fetch_add(1);
   minilib::WorkerPool::Instance().Post(minilib::Callback<void()>([this, through, event = std::move(event)] {
     ReportData(event);
+    pending_.fetch_sub(1);
     if (*through) SetEvent(through->Get());
   }));
   return through;

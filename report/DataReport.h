@@ -3,6 +3,7 @@
 // a report's outcome changes nothing but one log line on failure.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -38,8 +39,13 @@ class DataReport {
 
   // The crashing thread: queues the event like ReportEvent; the handle returned is
   // signalled once its report is through (sent or not), so that a process about to end
-  // can give it a moment. Holds no handle when no event object could be made.
+  // can give it a moment. The handle is empty when no event could be created.
   std::shared_ptr<minilib::UniqueHandle> ReportEventTracked(int32_t code);
+
+  // Main thread, at the end of the run, before the pool is stopped (which drops what is
+  // still queued): waits until every report posted so far is through or `timeoutMs` has
+  // passed. Returns how many were still pending.
+  uint32_t WaitForPendingReports(uint32_t timeoutMs);
 
   const report::ReportCommon& Common() const { return common_; }
 
@@ -50,4 +56,5 @@ class DataReport {
   void Post(nlohmann::json event);
 
   report::ReportCommon common_;  // written before the first report, read-only afterwards
+  std::atomic<uint32_t> pending_{0};  // posted and not yet through
 };

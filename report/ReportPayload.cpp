@@ -53,7 +53,18 @@ std::string ReportUrl(std::string_view host, std::string_view signature, uint32_
   url += "&nonce=";
   url += std::to_string(nonce);
   url += "&data=";
-  url += payload;
+  // The request client escapes what may not stand in a request target and leaves the
+  // query's own delimiters alone; in the payload they would end the value early (or, for
+  // '%', be read as an escape), so those few are escaped here.
+  for (const char c : payload) {
+    switch (c) {
+      case '%': url += "%25"; break;
+      case '&': url += "%26"; break;
+      case '#': url += "%23"; break;
+      case '+': url += "%2B"; break;
+      default: url += c;
+    }
+  }
   return url;
 }
 

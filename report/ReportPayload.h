@@ -44,8 +44,9 @@ std::string BuildPayload(nlohmann::json event, const ReportCommon& common, int64
 // MD5 of key + "|" + nonce + "|" + guid, as 32 lower-case digits.
 std::string SignatureOf(uint32_t nonce, std::string_view guid);
 
-// https://<host>/report/clientreport?retflag=json&sign=..&nonce=..&data=<payload as is>.
-// The request client escapes what may not stand in a request target.
+// https://<host>/report/clientreport?retflag=json&sign=..&nonce=..&data=<payload>. The
+// payload goes as it is but for '%', '&', '#' and '+', which would break the query; the
+// request client escapes what may not stand in a request target.
 std::string ReportUrl(std::string_view host, std::string_view signature, uint32_t nonce, std::string_view payload);
 
 // A nonce drawn uniformly from [kNonceMin, kNonceMax] out of 32 random bits, or nothing
