@@ -94,6 +94,11 @@ TEST(ReportUrl, QueryCarriesSignatureNonceAndThePayloadAsIs) {
             "&nonce=12345&data={\"a\":1}");
 }
 
+TEST(ReportUrl, QueryDelimitersInThePayloadAreEscapedEverythingElseStays) {
+  const std::string url = report::ReportUrl("h", "s", 10000, "{\"x\":\"a&b=c#d+e%41 \xE6\xB5\x8B\"}");
+  EXPECT_EQ(url.substr(url.find("&data=") + 6), "{\"x\":\"a%26b=c%23d%2Be%2541 \xE6\xB5\x8B\"}");
+}
+
 TEST(ReportNonce, EveryAcceptedDrawHasFiveDigitsAndBothEndsOccur) {
   struct Case {
     uint32_t random;
