@@ -12,7 +12,9 @@ from fixture_packages import Behaviour
 from install_fixtures import installer, list_server_pair, site  # noqa: F401  (fixtures)
 from install_site import list_xml
 from report_server import report_server
-from servers import test_certs  # noqa: F401  (fixture)
+from servers import FaultServer, test_certs  # noqa: F401  (test_certs is a fixture)
+from test_window import (BAR_END, CLOSE_BTN, COMPLETE_GREEN, INSTALL_BLUE, INSTALL_BTN, Session,  # noqa: F401
+                         artefacts, display, wait_for)
 
 CHANNEL = {"buildid": 190912, "sourceid": "src-42"}
 SUPPLY_ID = 200205661  # the install harness stamps it
@@ -151,3 +153,90 @@ def test_no_report_server_changes_nothing(installer, site):
     run = installer.run(CHANNEL)
     assert run.exit_code == 0 and run.ended[1] == 0
     assert run.has("report data error", "Report", "Error")
+
+
+# ---- the window: clicks and leaving it ------------------------------------------------------
+def click(button):
+    return ("click", button)
+
+
+def test_interactive_run_reports_its_steps_and_clicks(display, installer, site, artefacts, test_certs):
+    entry = site.component(7)
+    site.publish(list_xml([entry]))
+    with report_server(test_certs.localhost) as server:
+        started = time.time()
+        s = Session(display, installer, "en", artefacts)
+        s.start(CHANNEL)
+        s.wait_pixel((INSTALL_BTN[0] + 6, INSTALL_BTN[1] + 4), INSTALL_BLUE, 60, "the start page")
+        server.wait_for([1], timeout=20)
+        s.click(INSTALL_BTN)
+        s.wait_pixel((INSTALL_BTN[0] + 4, INSTALL_BTN[1] + 4), COMPLETE_GREEN, 120, "the completion page")
+        time.sleep(0.5)
+        s.click(INSTALL_BTN)  # "complete_btn" takes the install button's place
+        run = s.wait_end()
+        ended = time.time()
+        time.sleep(1.0)
+    assert run.exit_code == 0
+    check_common(server.reports, installer.prefix, started, ended)
+    codes = server.codes()
+    # In the order of the run (each arrives on its own, so not necessarily in this order).
+    expected = [1, click(0), 100, 102, 200, 201, 203, 204, 300, 301, 303, 304, click(4)]
+    for code in expected:
+        assert code in codes, (code, codes)
+    assert sorted(map(str, codes)) == sorted(map(str, expected)), codes
+    for code in (201, 203, 301, 303):
+        assert values_of(server, code) == [(0, 7, 0)], code
+    # The click reaches the report before anything it starts.
+    assert server.of(click(0))[0].received <= server.of(100)[0].received + 1.0
+
+
+def slow_package_server(cert):
+    """Announces a package and then sends nothing of it until stopped."""
+    def serve(req, conn):
+        head = b"HTTP/1.1 200 OK\r\nContent-Length: 100000\r\nConnection: close\r\n\r\n"
+        conn.send(head)
+        if req.method == "GET":
+            server.wait(120)
+    server = FaultServer(serve, tls=cert, max_seconds=240, expect_errors=(OSError,))
+    return server
+
+
+@pytest.mark.parametrize("stage", ["start page", "downloading", "installing"])
+def test_leaving_reports_the_stage_it_interrupts(display, installer, site, artefacts, test_certs, stage):
+    package_server = slow_package_server(test_certs.localhost).start()
+    try:
+        if stage == "downloading":
+            entry = site.component(7, url=package_server.url("/component7.exe"))
+        else:
+            entry = site.component(7, Behaviour(sleep_ms=10000))
+        site.publish(list_xml([entry]))
+        with report_server(test_certs.localhost) as server:
+            s = Session(display, installer, "en", artefacts)
+            s.start(CHANNEL)
+            s.wait_pixel((INSTALL_BTN[0] + 6, INSTALL_BTN[1] + 4), INSTALL_BLUE, 60, "the start page")
+            if stage != "start page":
+                s.click(INSTALL_BTN)
+                if stage == "downloading":
+                    server.wait_for([201], timeout=60)
+                else:
+                    server.wait_for([301], timeout=120)
+                time.sleep(1.0)
+            s.answer_exit(True)
+            server.wait_for([click(6)], timeout=20)
+            if stage == "downloading":
+                time.sleep(2.0)  # the exit's report goes out while the transfer still hangs
+                package_server.stop()  # ends the transfer, so that the run and the program end
+            run = s.wait_end(timeout=180)
+            time.sleep(1.0)
+    finally:
+        package_server.stop()
+    assert run.exit_code == 0
+    codes = server.codes()
+    assert click(6) in codes
+    leave = {"start page": None, "downloading": 205, "installing": 305}[stage]
+    for code in (205, 305):
+        assert (code in codes) == (code == leave), (stage, codes)
+    if leave:
+        assert values_of(server, leave) == [(0, 0, 0)]
+        # The exit click comes first, then the stage it left.
+        assert server.of(click(6))[0].received <= server.of(leave)[0].received + 0.5
