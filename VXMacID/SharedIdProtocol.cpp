@@ -61,7 +61,7 @@ IdOutcome ObtainSharedId(SharedIdBlock& block, const std::function<void(uint8_t 
     if (clock.nowMs() >= deadline) {
       // Nobody finished in time: claim the block for this copy. Only one of several
       // waiters that give up together wins the exchange; the others wait for it.
-      const uint32_t claim = observed > kIdStateLastClaim && observed != kIdStateEmpty ? observed - 1 : observed;
+      const uint32_t claim = observed > kIdStateLastClaim ? observed - 1 : observed;
       uint32_t seen = observed;
       if (State(block).compare_exchange_strong(seen, claim, std::memory_order_acq_rel)) {
         ComputeAndPublish(block, claim, compute, out);
