@@ -14,6 +14,7 @@ import time
 import pytest
 
 import mirel_log
+from pe_image import section_flags_offset
 
 PROBE_TIMEOUT = 120
 PROFILE_LINE = re.compile(r"^machine id profile (reused|written|not stored): (.*)$")
@@ -192,6 +193,45 @@ def test_two_copies_started_together_share_one_computation(probe):
     assert outcomes == ["computed", "shared"], probe.report_lines()
     assert probe.profile_lines() == [("written", probe.win_profile())]
     assert probe.profile.read_bytes() == profile_text(a["guid"], a)
+    assert a["home"] == b["home"] == "image"
+
+
+def without_shared_flag(probe, folder):
+    """A copy of the probe whose ".VXGuid" section header lacks IMAGE_SCN_MEM_SHARED, as a
+    linker that drops the flag would make it: the loader does not share the section."""
+    image = bytearray(probe.exe.read_bytes())
+    at = section_flags_offset(image, b".VXGuid")
+    flags = int.from_bytes(image[at:at + 4], "little")
+    assert flags == 0xD0000040, hex(flags)
+    image[at:at + 4] = (flags & ~0x10000000).to_bytes(4, "little")
+    target = probe.prefix.downloads / folder / "machine-id-probe.exe"
+    target.parent.mkdir(exist_ok=True)
+    target.write_bytes(bytes(image))
+    return target
+
+
+@pytest.mark.parametrize("files", ["one program file", "two program files"])
+def test_without_a_shared_section_a_region_per_program_file_is_shared(probe, files):
+    first = without_shared_flag(probe, "unshared")
+    second = first if files == "one program file" else without_shared_flag(probe, "elsewhere")
+    warm_up(probe)
+    results = []
+
+    def one(exe):
+        out = probe.prefix.temp_dir / f"machine-id-{time.monotonic_ns()}.jsonl"
+        probe.prefix.run(exe, probe.prefix.win_path(out), "--linger", "4000", timeout=PROBE_TIMEOUT)
+        results.append({k: v for line in out.read_text().splitlines() for k, v in json.loads(line).items()})
+
+    threads = [threading.Thread(target=one, args=(exe,)) for exe in (first, second)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join(PROBE_TIMEOUT + 30)
+    assert len(results) == 2
+    assert [r["home"] for r in results] == ["region", "region"]
+    assert results[0]["guid"] == results[1]["guid"] == md5(expected_source(results[0]))
+    outcomes = sorted(outcome for _, outcome in probe.id_lines())
+    assert outcomes == (["computed", "shared"] if files == "one program file" else ["computed", "computed"])
 
 
 @pytest.mark.parametrize("blocker", ["file in place of the maker folder", "read-only roaming folder"])

@@ -1,8 +1,8 @@
 // machine-id-probe OUTFILE [--die-holding MS] [--linger MS]: reads this machine's
 // identity sources and the identifier, and appends them to OUTFILE as JSON lines
-// (UTF-8): {"mac"}, {"disk_found", "disk"}, {"cpu"}, then {"guid", "us"} from
-// GetMachineGuidText and the microseconds it took (its log lines go to the usual
-// per-run log).
+// (UTF-8): {"mac"}, {"disk_found", "disk"}, {"cpu"}, then {"guid", "us", "home"}
+// from GetMachineGuidText, the microseconds it took and where the shared block lives
+// ("image" or "region"); its log lines go to the usual per-run log.
 //   --die-holding MS  instead: claim the shared block (state 255) as a computing copy
 //                     would, write {"holding": true|false}, sleep MS and exit with 3
 //                     without publishing, as a copy that dies while computing.
@@ -98,7 +98,9 @@ int wmain(int argc, wchar_t** argv) {
   const std::string guid = VXMacID::GetMachineGuidText();
   QueryPerformanceCounter(&end);
   const double micros = static_cast<double>(end.QuadPart - start.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
-  out.Write(json{{"guid", guid}, {"us", micros}, {"pid", pid}});
+  // Where the block lives: the image's shared section, or the program file's region.
+  const bool imageHome = VXMacID::InSharedImageSection(VXMacID::ProcessIdBlock());
+  out.Write(json{{"guid", guid}, {"us", micros}, {"home", imageHome ? "image" : "region"}, {"pid", pid}});
   if (lingerMs > 0) Sleep(static_cast<DWORD>(lingerMs));
   minilib::Logger::Instance().Flush(3000);
   return 0;
