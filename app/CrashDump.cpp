@@ -9,6 +9,7 @@
 
 #include "minilib/UniqueHandle.h"
 #include "report/DataReport.h"
+#include "utils/SystemLibrary.h"
 
 namespace {
 
@@ -26,14 +27,8 @@ void WriteDump(EXCEPTION_POINTERS* exception) {
   const std::wstring file = folder + std::to_wstring(static_cast<long long>(std::time(nullptr))) + L".dmp";
 
   // dbghelp is no KnownDLL: only the system folder's copy is loaded.
-  wchar_t system[MAX_PATH] = {};
-  const UINT length = GetSystemDirectoryW(system, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return;
-  HMODULE dbghelp = LoadLibraryW((std::wstring(system, length) + L"\\dbghelp.dll").c_str());
-  if (dbghelp == nullptr) return;
-  auto writeDump = reinterpret_cast<WriteDumpFunction>(
-      reinterpret_cast<void*>(GetProcAddress(dbghelp, "MiniDumpWriteDump")));
-  if (writeDump != nullptr) {
+  const utils::UniqueModule dbghelp = utils::LoadSystemLibrary(L"dbghelp.dll");
+  if (auto writeDump = utils::SystemProc<WriteDumpFunction>(dbghelp, "MiniDumpWriteDump")) {
     minilib::UniqueHandle out(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS,
                                           FILE_ATTRIBUTE_NORMAL, nullptr));
     if (out) {
@@ -45,7 +40,6 @@ void WriteDump(EXCEPTION_POINTERS* exception) {
                 nullptr);
     }
   }
-  FreeLibrary(dbghelp);
 }
 
 }  // namespace

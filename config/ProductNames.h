@@ -57,4 +57,13 @@ inline constexpr wchar_t kDownloadSpeedValue[] = L"DownloadSpeed";
 // The partner edition's package name (compared without regard to ASCII case).
 inline constexpr char kPartnerPackage[] = "com.dalvo.arenafield";
 
+// The machine-identity profile under the user's roaming application-data folder:
+// "<AppData>\Corvane\ZuzaRavaze\ZariziDar.db" (ANSI names: the profile path is ANSI).
+inline constexpr char kMakerFolder[] = "Corvane";
+inline constexpr char kIdProfileFolder[] = "ZuzaRavaze";
+inline constexpr char kIdProfileFile[] = "ZariziDar.db";
+// The shared-memory region that holds the machine identifier when the program image's
+// own shared section cannot: this prefix and the MD5 of the upper-cased program path.
+inline constexpr char kIdRegionPrefix[] = "Local\\MirelDownloader.VXGuid.";
+
 }  // namespace config

@@ -49,3 +49,16 @@ def imported_dlls(image: bytes):
         names.append(image[name_at:image.index(b"\0", name_at)].decode("ascii"))
         at += 20
     return names
+
+
+def section_flags_offset(image: bytes, name: bytes) -> int:
+    """File offset of the Characteristics field of the section header named `name`."""
+    pe = int.from_bytes(image[0x3C:0x40], "little")
+    sections = int.from_bytes(image[pe + 6:pe + 8], "little")
+    optional_size = int.from_bytes(image[pe + 20:pe + 22], "little")
+    table = pe + 24 + optional_size
+    for i in range(sections):
+        header = table + 40 * i
+        if image[header:header + 8].rstrip(b"\0") == name:
+            return header + 36
+    raise AssertionError(f"no section {name!r}")

@@ -52,6 +52,18 @@ LIST = ('<?xml version="1.0" encoding="utf-8"?><list>'
         '<other><OtherConfig><ChannelComponents ChannelRange="1000-1999,2500">'
         '<ITEM id="7" name="s.exe" DL_ID="2" filesize="3"/></ChannelComponents></OtherConfig></other></list>')
 
+def descriptor(model, firmware, serial, size=2048):
+    """A storage device descriptor: the offsets of product id, revision and serial at 16,
+    20 and 24, the strings after the header."""
+    data = bytearray(max(size, 64 + len(model) + len(firmware) + len(serial) + 3))
+    at = 64
+    for field, text in ((16, model), (20, firmware), (24, serial)):
+        struct.pack_into("<I", data, field, at)
+        data[at:at + len(text)] = text
+        at += len(text) + 1
+    return bytes(data)
+
+
 HEADERS = ("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=UTF-8\r\nContent-Length: 1234\r\n"
            "Set-Cookie: a=1; path=/\r\nSet-Cookie:\tb=2\r\nLocation: 123\r\n\r\n")
 
@@ -72,6 +84,9 @@ def small():
         "fuzz_language_drive": [struct.pack("<IIHi", 0x1C, 0x0C, 0x0804, 1) + SEP.join(
             [u16("ko"), u16("pt"), u16("pt_BR"), b"COM.DALVO.ARENAFIELD", u16("D:\\Temp\\a\\b\\")])],
         "fuzz_stamp_image": [pe_image(), pe_image(block(CHANNEL))],
+        "fuzz_disk_strings": [descriptor(b"Samsung SSD 860", b"2B6Q", b"S3Z9NB0K123456      "),
+                              descriptor(b"  ST1000DM003  ", b"CC43", b"5734442d57434334" * 2 + b"20202020"),
+                              struct.pack("<IIII", 0, 0, 0, 0xFFFFFF00) + bytes(496)],
     }
 
 
@@ -95,6 +110,9 @@ def long_inputs():
                                 struct.pack("<IIHi", 0, 0, 0, 0) + SEP * 4 + u16("\\\\" * 24000)],
         "fuzz_stamp_image": [pe_image(block('{"title":"%s"}' % ("t" * 80000))),
                              pe_image(b"".join(block('{"supplyid":%d}' % i) for i in range(1500)))],
+        # Strings that run to the end of the answer, unterminated.
+        "fuzz_disk_strings": [descriptor(b"m", b"f", b"41" * 50000, size=0)[:-1],
+                              descriptor(b"A" * 50000, b" " * 50000, b"", size=0)],
     }
 
 

@@ -1,0 +1,33 @@
+// Computing the machine identifier: from the hardware readings and, when the profile
+// recognises the machine, the identifier stored there. Runs in one copy of the program at
+// a time (see SeqIDGenerator.h), on the thread that asks for the identifier.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "VXMacID/IdProfile.h"
+#include "VXMacID/MachineTexts.h"
+
+namespace VXMacID {
+
+// The MAC address, the first disk that answers and the brand string of this machine.
+HardwareReadings ReadHardware();
+
+// Writes the identifier into `id` (16 bytes): the profile's when it still belongs to this
+// machine, else the MD5 of the source text, which is then written to the profile. Logs
+// whether the profile was reused, written, or could not hold it. Always true.
+bool ComputeMachineId(const HardwareReadings& hardware, IdProfileFile profile, uint8_t* id);
+
+// The same against the profile at `profilePath` (none when empty): for tests with
+// prepared profiles and given hardware.
+struct MachineIdInputs {
+  HardwareReadings hardware;
+  std::string profilePath;
+};
+bool ComputeMachineId(const MachineIdInputs& inputs, uint8_t* id);
+
+// This machine's hardware and the user's profile.
+bool ComputeMachineId(uint8_t* id);
+
+}  // namespace VXMacID

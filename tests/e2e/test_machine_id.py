@@ -1,0 +1,277 @@
+"""The machine identifier under Wine, through tests/helpers/machine_id_probe.cpp: what it
+is made of, the profile it keeps in the roaming application-data folder, and how copies
+running at the same time share it. Under Wine no disk probe answers and the adapter
+classification keys do not exist; the unit tables (tests/unit/VXMacID) carry those cases.
+"""
+import hashlib
+import json
+import os
+import re
+import subprocess
+import threading
+import time
+
+import pytest
+
+import mirel_log
+from pe_image import section_flags_offset
+
+PROBE_TIMEOUT = 120
+PROFILE_LINE = re.compile(r"^machine id profile (reused|written|not stored): (.*)$")
+ID_LINE = re.compile(r"^machine id: ([0-9a-f]{32}) \((computed|shared|computed after waiting)\)$")
+
+
+def md5(text: str) -> str:
+    return hashlib.md5(text.encode("latin-1")).hexdigest()
+
+
+class Probe:
+    def __init__(self, prefix):
+        self.prefix = prefix
+        self.exe = prefix.install_exe(prefix.helpers / "machine-id-probe.exe")
+
+    def run(self, *args):
+        out = self.prefix.temp_dir / f"machine-id-{time.monotonic_ns()}.jsonl"
+        result = self.prefix.run(self.exe, self.prefix.win_path(out), *map(str, args), timeout=PROBE_TIMEOUT)
+        assert not result.timed_out, f"machine-id-probe {args} timed out"
+        assert out.exists(), f"machine-id-probe {args} wrote nothing: {result.stdout}"
+        lines = [json.loads(line) for line in out.read_text(encoding="utf-8").splitlines()]
+        out.unlink()
+        return result.exit_code, {k: v for line in lines for k, v in line.items()}
+
+    def identity(self, *args):
+        code, found = self.run(*args)
+        assert code == 0 and "guid" in found, found
+        return found
+
+    @property
+    def roaming(self):
+        return self.prefix.user_dir / "AppData" / "Roaming"
+
+    @property
+    def profile(self):
+        return self.roaming / "Corvane" / "ZuzaRavaze" / "ZariziDar.db"
+
+    def win_profile(self):
+        return f"C:\\users\\{self.prefix.user}\\AppData\\Roaming\\Corvane\\ZuzaRavaze\\ZariziDar.db"
+
+    def report_lines(self):
+        """Every Report line of every log the probes wrote (copies started in the same
+        second append to one file)."""
+        lines = []
+        for path in mirel_log.log_files(self.prefix.log_dir):
+            lines += mirel_log.messages(mirel_log.parse(path.read_bytes().decode("utf-8")), "Report", "Info")
+        return lines
+
+    def profile_lines(self):
+        return [PROFILE_LINE.match(l).groups() for l in self.report_lines() if PROFILE_LINE.match(l)]
+
+    def id_lines(self):
+        return [ID_LINE.match(l).groups() for l in self.report_lines() if ID_LINE.match(l)]
+
+    def clear_logs(self):
+        for path in mirel_log.log_files(self.prefix.log_dir):
+            path.unlink()
+
+
+@pytest.fixture
+def probe(wine_prefix):
+    return Probe(wine_prefix)
+
+
+def expected_source(found):
+    """MAC text, then the disk text when a disk answered (never under Wine)."""
+    return found["mac"] + (found["disk"] if found["disk_found"] else "")
+
+
+def profile_text(guid, found):
+    disk = md5(found["disk"]) if found["disk_found"] else ""
+    cpu = md5(found["cpu"]) if found["cpu"] else ""
+    return (f"[Profile]\r\nconfig1={guid}\r\nconfig2={md5(found['mac'])}\r\nconfig3={disk}\r\n"
+            f"config4={cpu}\r\nconfig5=1\r\n").encode("latin-1")
+
+
+def host_addresses():
+    """The non-zero hardware addresses of this network namespace's interfaces, as MAC
+    texts (asked through netlink: /sys may show another namespace's interfaces)."""
+    out = subprocess.run(["ip", "-o", "link", "show"], capture_output=True, text=True, check=True).stdout
+    found = {m.replace(":", "").lower() for m in re.findall(r"link/ether ([0-9a-fA-F:]{17})", out)}
+    return found - {"0" * 12}
+
+
+def test_identifier_is_made_from_the_hardware_kept_in_the_profile_and_reused(probe):
+    first = probe.identity()
+    # An adapter of the list (Wine lists the host's interfaces), else the fallback: the
+    # test namespace usually has only the loopback interface, whose address is zero.
+    addresses = host_addresses()
+    assert first["mac"] in addresses if addresses else first["mac"] == "1a2b3c4d5e6f", (first, addresses)
+    assert first["disk_found"] is False  # Wine answers no disk identity request
+    assert first["guid"] == md5(expected_source(first))
+    assert probe.profile.read_bytes() == profile_text(first["guid"], first)
+    assert probe.profile_lines() == [("written", probe.win_profile())]
+    assert probe.id_lines() == [(first["guid"], "computed")]
+
+    probe.clear_logs()
+    stamp = probe.profile.stat().st_mtime_ns
+    second = probe.identity()
+    assert second["guid"] == first["guid"]
+    assert probe.profile.read_bytes() == profile_text(first["guid"], first)
+    assert probe.profile.stat().st_mtime_ns == stamp
+    assert probe.profile_lines() == [("reused", probe.win_profile())]
+    assert probe.id_lines() == [(first["guid"], "computed")]  # computed in this run, from the profile
+
+
+STORED = "0123456789abcdef0123456789abcdef"
+
+
+# Profiles as another machine state left them; the hardware is the prefix's.
+@pytest.mark.parametrize("case", ["adapter replaced", "upper-case digits", "processor differs", "legacy, no disk"])
+def test_prepared_profiles(probe, case):
+    hw = probe.identity()  # learn this machine's texts (and make the folders)
+    mac, cpu = md5(hw["mac"]), md5(hw["cpu"])
+    other = md5("another")
+    text = {
+        "adapter replaced": f"[Profile]\r\nconfig1={STORED}\r\nconfig2={other}\r\nconfig3=\r\nconfig4={cpu}\r\nconfig5=1\r\n",
+        "upper-case digits": f"[Profile]\r\nconfig1={STORED.upper()}\r\nconfig2={mac.upper()}\r\nconfig3=\r\n"
+                             f"config4={cpu.upper()}\r\nconfig5=1\r\n",
+        "processor differs": f"[Profile]\r\nconfig1={STORED}\r\nconfig2={mac}\r\nconfig3=\r\nconfig4={other}\r\nconfig5=1\r\n",
+        "legacy, no disk": f"[Profile]\r\nconfig1={STORED}\r\nconfig2={mac}\r\nconfig3=\r\nconfig4={cpu}\r\n",
+    }[case].encode()
+    probe.profile.write_bytes(text)
+    os.utime(probe.profile, ns=(1_600_000_000_000_000_000, 1_600_000_000_000_000_000))
+    probe.clear_logs()
+
+    found = probe.identity()
+    if case in ("adapter replaced", "upper-case digits"):
+        assert found["guid"] == STORED
+        assert probe.profile.read_bytes() == text
+        assert probe.profile.stat().st_mtime_ns == 1_600_000_000_000_000_000
+        assert probe.profile_lines() == [("reused", probe.win_profile())]
+        return
+    # Recomputed from the MAC text; the legacy profile once with the brand string too.
+    want = md5(hw["mac"] + hw["cpu"]) if case == "legacy, no disk" else md5(hw["mac"])
+    assert found["guid"] == want
+    assert probe.profile.read_bytes() == profile_text(want, found)
+    assert probe.profile_lines() == [("written", probe.win_profile())]
+    probe.clear_logs()
+    assert probe.identity()["guid"] == want
+    assert probe.profile_lines() == [("reused", probe.win_profile())]
+
+
+def run_together(probe, *arg_lists, delays=None):
+    """Starts one probe per argument list, each in a thread (after its delay), and returns
+    their results in order."""
+    results = [None] * len(arg_lists)
+
+    def one(i, args):
+        if delays:
+            time.sleep(delays[i])
+        results[i] = probe.run(*args)
+
+    threads = [threading.Thread(target=one, args=(i, args)) for i, args in enumerate(arg_lists)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join(PROBE_TIMEOUT + 30)
+    assert all(r is not None for r in results), results
+    return results
+
+
+def warm_up(probe):
+    """Starts the prefix's wineserver and services first, so that two copies started
+    together really start together."""
+    code, _ = probe.prefix.wine("reg", "query", r"HKCU\Software\Wine\WineDbg")
+    assert code == 0
+
+
+def test_two_copies_started_together_share_one_computation(probe):
+    warm_up(probe)
+    (code_a, a), (code_b, b) = run_together(probe, ["--linger", 4000], ["--linger", 4000])
+    assert code_a == code_b == 0
+    assert a["guid"] == b["guid"] == md5(expected_source(a))
+    outcomes = sorted(outcome for _, outcome in probe.id_lines())
+    assert outcomes == ["computed", "shared"], probe.report_lines()
+    assert probe.profile_lines() == [("written", probe.win_profile())]
+    assert probe.profile.read_bytes() == profile_text(a["guid"], a)
+    assert a["home"] == b["home"] == "image"
+
+
+def without_shared_flag(probe, folder):
+    """A copy of the probe whose ".VXGuid" section header lacks IMAGE_SCN_MEM_SHARED, as a
+    linker that drops the flag would make it: the loader does not share the section."""
+    image = bytearray(probe.exe.read_bytes())
+    at = section_flags_offset(image, b".VXGuid")
+    flags = int.from_bytes(image[at:at + 4], "little")
+    assert flags == 0xD0000040, hex(flags)
+    image[at:at + 4] = (flags & ~0x10000000).to_bytes(4, "little")
+    target = probe.prefix.downloads / folder / "machine-id-probe.exe"
+    target.parent.mkdir(exist_ok=True)
+    target.write_bytes(bytes(image))
+    return target
+
+
+@pytest.mark.parametrize("files", ["one program file", "two program files"])
+def test_without_a_shared_section_a_region_per_program_file_is_shared(probe, files):
+    first = without_shared_flag(probe, "unshared")
+    second = first if files == "one program file" else without_shared_flag(probe, "elsewhere")
+    warm_up(probe)
+    results = []
+
+    def one(exe):
+        out = probe.prefix.temp_dir / f"machine-id-{time.monotonic_ns()}.jsonl"
+        probe.prefix.run(exe, probe.prefix.win_path(out), "--linger", "4000", timeout=PROBE_TIMEOUT)
+        results.append({k: v for line in out.read_text().splitlines() for k, v in json.loads(line).items()})
+
+    threads = [threading.Thread(target=one, args=(exe,)) for exe in (first, second)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join(PROBE_TIMEOUT + 30)
+    assert len(results) == 2
+    assert [r["home"] for r in results] == ["region", "region"]
+    assert results[0]["guid"] == results[1]["guid"] == md5(expected_source(results[0]))
+    outcomes = sorted(outcome for _, outcome in probe.id_lines())
+    assert outcomes == (["computed", "shared"] if files == "one program file" else ["computed", "computed"])
+
+
+@pytest.mark.parametrize("blocker", ["file in place of the maker folder", "read-only roaming folder"])
+def test_without_a_usable_profile_folder_the_same_identifier_every_run(probe, blocker):
+    probe.roaming.mkdir(parents=True, exist_ok=True)
+    if blocker == "file in place of the maker folder":
+        (probe.roaming / "Corvane").write_text("not a folder")
+    else:
+        os.chmod(probe.roaming, 0o555)
+        if os.access(probe.roaming, os.W_OK):  # root ignores the mode bits
+            os.chmod(probe.roaming, 0o755)
+            pytest.skip("the folder stays writable for this user (root)")
+    try:
+        first = probe.identity()
+        second = probe.identity()
+    finally:
+        os.chmod(probe.roaming, 0o755)
+    assert first["guid"] == second["guid"] == md5(expected_source(first))
+    assert not probe.profile.exists()
+    assert probe.profile_lines() == [("not stored", probe.win_profile())] * 2
+    assert [outcome for _, outcome in probe.id_lines()] == ["computed", "computed"]
+
+
+def test_a_copy_whose_computing_copy_died_computes_after_the_bounded_wait(probe):
+    warm_up(probe)
+    holder_out = probe.prefix.temp_dir / "holder.jsonl"
+    holder = threading.Thread(target=probe.prefix.run, args=(probe.exe, probe.prefix.win_path(holder_out),
+                                                             "--die-holding", "3000"),
+                              kwargs={"timeout": PROBE_TIMEOUT})
+    holder.start()
+    deadline = time.monotonic() + 60
+    while not (holder_out.exists() and holder_out.read_text().strip()):
+        assert time.monotonic() < deadline, "the holding copy never started"
+        time.sleep(0.05)
+    assert json.loads(holder_out.read_text().splitlines()[0])["holding"] is True
+
+    found = probe.identity()
+    holder.join(PROBE_TIMEOUT)
+    assert found["guid"] == md5(expected_source(found))
+    # Waited its full 10 s from its own start, not only until the holder died (3 s).
+    assert 9.5e6 <= found["us"] < 60e6, found
+    assert probe.id_lines() == [(found["guid"], "computed after waiting")]
+    assert probe.profile_lines() == [("written", probe.win_profile())]
