@@ -240,3 +240,20 @@ def test_leaving_reports_the_stage_it_interrupts(display, installer, site, artef
         assert values_of(server, leave) == [(0, 0, 0)]
         # The exit click comes first, then the stage it left.
         assert server.of(click(6))[0].received <= server.of(leave)[0].received + 0.5
+
+
+def test_every_run_reports_the_same_machine_identifier(installer, site, test_certs):
+    from test_machine_id import Probe, expected_source, md5
+    site.publish(list_xml([site.component(7)]), primary=False, fallback=False)
+    guids, runs = [], []
+    for _ in range(2):
+        with report_server(test_certs.localhost) as server:
+            runs.append(run_silent(installer, server))
+        guids.append({r.payload["guid"] for r in server.reports})
+    found = Probe(installer.prefix).identity()
+    assert guids[0] == guids[1] == {found["guid"]}
+    assert found["guid"] == md5(expected_source(found))
+    # The first run computed it and kept it in the profile; the second found it there.
+    assert runs[0].has(f"machine id: {found['guid']} (computed)", "Report", "Info")
+    assert [m for m in runs[0].messages("Report", "Info") if m.startswith("machine id profile written: ")]
+    assert [m for m in runs[1].messages("Report", "Info") if m.startswith("machine id profile reused: ")]
