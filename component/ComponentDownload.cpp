@@ -1,16 +1,31 @@
 // Download phase: a verified package for every queued component, reused when one with the
-// right MD5 is already in its download folder.
+// right MD5 is already in its download folder. A transfer cut after the server began to
+// answer is tried again, continuing from the bytes kept.
 #include <windows.h>
+#include <ntsecapi.h>
 
 #include "component/InstallError.h"
 #include "component/InstallQueue.h"
 #include "config/GlobalConfig.h"
 #include "http/DownloadFile.h"
+#include "http/DownloadRetry.h"
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
 #include "ui/MainWnd.h"
 #include "utils/DirectoryTree.h"
 #include "utils/FileMd5.h"
+
+namespace {
+
+// Jitter for the back-off, so that many installers cut off by one outage do not come back
+// in step. RtlGenRandom lives in advapi32, a KnownDLL; without it the delay has no jitter.
+uint32_t BackOffRandom() {
+  uint32_t random = 0;
+  if (!RtlGenRandom(&random, sizeof(random))) return 0;
+  return random;
+}
+
+}  // namespace
 
 bool CMainWnd::DownloadComponent() {
   const std::wstring tempPath = GlobalConfig::Instance().tempPath();
@@ -35,10 +50,19 @@ bool CMainWnd::DownloadComponent() {
     // Usage report 201 (download start) goes here.
     MLOG_INFO(kTagComponent) << "start download component name: " << item.name << " url:[" << item.url
                            << "] localPath:[" << candidate << "]";
-    const DownloadResult result = DownloadFile(
-        item.url, candidate,
-        [this, generation](uint32_t percent, uint32_t speed) { PostDownloadProgress(generation, percent, speed); },
-        kDefaultDownloadUserAgent);
+    const DownloadProgress progress = [this, generation](uint32_t percent, uint32_t speed) {
+      PostDownloadProgress(generation, percent, speed);
+    };
+    DownloadResult result = DownloadFileResuming(item.url, candidate, progress, kDefaultDownloadUserAgent);
+    for (int retry = 1; retry <= kDownloadRetries && IsTransientDownloadFailure(result); ++retry) {
+      const uint32_t delay = RetryDelayMilliseconds(retry, BackOffRandom());
+      MLOG_WARN(kTagComponent) << "download component: " << item.name << " attempt " << retry << " failed. error type: "
+                               << static_cast<int32_t>(result.errorType) << " error code: "
+                               << static_cast<unsigned>(result.systemError) << " bytes kept: " << result.bytesKept
+                               << ". retry in " << delay << " ms";
+      Sleep(delay);
+      result = DownloadFileResuming(item.url, candidate, progress, kDefaultDownloadUserAgent);
+    }
     if (!result.ok) {
       MLOG_ERROR(kTagComponent) << "download component: " << item.name << " failed. error type: " << static_cast<int32_t>(result.errorType)
                               << " error code: " << static_cast<unsigned>(result.systemError);

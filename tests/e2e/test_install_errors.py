@@ -116,23 +116,24 @@ def _failing_entry(case, installer, site, stack):
 
 DOWNLOAD_FAILURES = [
     # (case, codes the run may end with, text id, (level, module, line part) logged,
-    #  whether something is left at the package's path)
+    #  whether something is left at the package's path and at "<path>.partial")
     ("url without scheme", (4,), "error_http_download",
-     [("Error", "Component", "download component: component7.exe failed. error type: 4 error code: ")], False),
+     [("Error", "Component", "download component: component7.exe failed. error type: 4 error code: ")], (False, False)),
     ("nothing listening", (8,), "error_http_download",
-     [("Error", "Component", "failed. error type: 8 error code: 12029")], False),
+     [("Error", "Component", "failed. error type: 8 error code: 12029")], (False, False)),
     ("GET not answered", (9,), "error_http_download", [("Error", "Component", "failed. error type: 9 error code: ")],
-     False),
+     (False, False)),
     # The error page is not saved as the package: the status is the error code.
     ("package missing (404)", (9,), "error_http_download",
      [("Error", "Component", "failed. error type: 9 error code: 404"),
-      ("Warn", "Download", f"download failed. http code: 404 url: {MISSING_URL}")], False),
+      ("Warn", "Download", f"download failed. http code: 404 url: {MISSING_URL}")], (False, False)),
+    # The part received stays beside the package's path, never at it.
     ("body cut short", (11, 12), "error_http_download", [("Error", "Component", "download component: component7.exe")],
-     True),
+     (False, True)),
     ("md5 mismatch", (20,), "error_http_download",
-     [("Error", "Component", "local component file md5 check failed. local md5: ")], True),
+     [("Error", "Component", "local component file md5 check failed. local md5: ")], (True, False)),
     ("package path is a folder", (18,), "error_file_readwrite",
-     [("Error", "Component", "failed. error type: 18 error code: ")], True),
+     [("Error", "Component", "failed. error type: 18 error code: ")], (True, True)),
 ]
 
 
@@ -147,7 +148,8 @@ def test_download_failures_end_with_their_code(installer, site, case, codes, tex
     for level, module, text in lines:
         assert run.has(text, module, level), (level, module, text)
     assert run.has("stop install by download error.", "Component", "Error")
-    assert (installer.download_dir(entry) / entry["name"]).exists() == left
+    folder = installer.download_dir(entry)
+    assert ((folder / entry["name"]).exists(), (folder / (entry["name"] + ".partial")).exists()) == left
     assert installer.prefix.reg_query(HKLM + COMPONENTS[7][0], "InstallPath") is None
 
 
