@@ -36,7 +36,8 @@ bool CMainWnd::DownloadComponent() {
 
     WIN32_FILE_ATTRIBUTE_DATA attributes;
     if (GetFileAttributesExW(candidate.c_str(), GetFileExInfoStandard, &attributes)) {
-      if (HashesEqual(utils::GetFileHexMd5(candidate), item.hash)) {
+      const utils::FileDigests digests = utils::GetFileDigests(candidate, !item.sha256.empty());
+      if (HashesEqual(digests.md5, item.hash) && (item.sha256.empty() || HashesEqual(digests.sha256, item.sha256))) {
         MLOG_INFO(kTagComponent) << item.name << " is existed. path: " << candidate;
         item.localFile = candidate;
         continue;
@@ -74,7 +75,9 @@ bool CMainWnd::DownloadComponent() {
     MLOG_INFO(kTagComponent) << "download component name:" << item.name << " success localPath:[" << candidate << "]";
     RecordDownloadAverageSpeed();
 
-    const std::wstring md5 = utils::GetFileHexMd5(candidate);
+    // One read of the file for both digests.
+    const utils::FileDigests digests = utils::GetFileDigests(candidate, !item.sha256.empty());
+    const std::wstring& md5 = digests.md5;
     MLOG_INFO(kTagComponent) << "local component file " << item.name << " md5: " << md5;
     if (!HashesEqual(md5, item.hash)) {
       MLOG_ERROR(kTagComponent) << "local component file md5 check failed. local md5: " << md5
@@ -82,6 +85,15 @@ bool CMainWnd::DownloadComponent() {
       SetErrorCode(kInstallErrorMd5Mismatch);
       // Usage report 202 (20, component) goes here.
       return false;
+    }
+    if (!item.sha256.empty()) {
+      MLOG_INFO(kTagComponent) << "local component file " << item.name << " sha256: " << digests.sha256;
+      if (!HashesEqual(digests.sha256, item.sha256)) {
+        MLOG_ERROR(kTagComponent) << "local component file sha256 check failed. local sha256: " << digests.sha256
+                                  << " server sha256: " << item.sha256;
+        SetErrorCode(kInstallErrorMd5Mismatch);
+        return false;
+      }
     }
     item.localFile = candidate;
   }

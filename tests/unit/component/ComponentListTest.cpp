@@ -23,7 +23,7 @@ TEST(ComponentList, ReadsEveryAttributeOfAnItem) {
   const std::string xml =
       "<list><Item id=\"7\" name=\"shoplet.exe\" localaddpath=\"Shoplet\" installInX86=\"1\" installInX64=\"0\" "
       "writePathToRegKey=\"Software\\Corvane\\Varnet\\Shoplet\" DL_ID=\"99\" hash=\"ABCDEF\" filesize=\"1234\" "
-      "url=\"https://localhost:28443/p/shoplet.exe\" version=\"1.2.3.4\"/></list>";
+      "url=\"https://localhost:28443/p/shoplet.exe\" version=\"1.2.3.4\" sha256=\"AB12\"/></list>";
   ComponentLists lists = Read(xml, 0);
   ASSERT_EQ(lists.defaults.count(7), 1u);
   const ComponentItem& item = lists.defaults[7];
@@ -35,6 +35,7 @@ TEST(ComponentList, ReadsEveryAttributeOfAnItem) {
   EXPECT_EQ(item.writePathToRegKey, L"Software\\Corvane\\Varnet\\Shoplet");
   EXPECT_EQ(item.dlId, 99u);
   EXPECT_EQ(item.hash, L"ABCDEF");
+  EXPECT_EQ(item.sha256, L"AB12");  // checked later, with the queue
   EXPECT_EQ(item.filesize, 1234u);
   EXPECT_EQ(item.url, L"https://localhost:28443/p/shoplet.exe");
   EXPECT_EQ(item.version, L"1.2.3.4");
