@@ -49,6 +49,7 @@ std::optional<PartialRecord> ParsePartialRecord(std::wstring_view text) {
     std::wstring_view line = text.substr(0, end);
     text.remove_prefix(end + 1);
     if (!line.empty() && line.back() == L'\r') line.remove_suffix(1);
+    if (HasLineBreak(line)) return std::nullopt;  // no value the record could have written
     if (first) {
       if (line != kRecordHeader) return std::nullopt;
       first = false;

@@ -40,6 +40,7 @@ TEST(PartialRecordText, DamagedRecordsAreNotRead) {
       {"length with a sign", L"MirelPartial 1\nurl=u\nlength=+1\netag=\nlast-modified=\n"},
       {"length overflowing", L"MirelPartial 1\nurl=u\nlength=18446744073709551616\netag=\nlast-modified=\n"},
       {"length empty", L"MirelPartial 1\nurl=u\nlength=\netag=\nlast-modified=\n"},
+      {"carriage return inside a value", L"MirelPartial 1\nurl=u\r2\nlength=1\netag=\nlast-modified=\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(ParsePartialRecord(c.text), std::nullopt) << c.why;
   // Line ends written by a Windows editor are fine.
