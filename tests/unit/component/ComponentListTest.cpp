@@ -139,6 +139,27 @@ TEST(XmlNodeTree, KeepsTextChildrenAndUtf8) {
   EXPECT_EQ(lists.defaults[1].name, L"\x4E2D.exe");
 }
 
+TEST(XmlNodeTree, AttributeGivenTwiceKeepsItsFirstPlaceAndLastValue) {
+  // Few attributes and very many take different paths; both must give the same tree.
+  for (int extra : {0, 3, 40, 100000}) {
+    SCOPED_TRACE(extra);
+    std::string xml = "<r b=\"1\" a=\"2\"";
+    for (int i = 0; i < extra; ++i) xml += " x" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    xml += " b=\"3\"";
+    if (extra > 0) xml += " x0=\"last\"";
+    xml += "/>";
+    auto root = ParseXmlNodeTree(xml);
+    ASSERT_TRUE(root.has_value());
+    ASSERT_EQ(root->attributes.size(), static_cast<size_t>(2 + extra));
+    EXPECT_EQ(root->attributes[0], (std::pair<std::string, std::string>("b", "3")));
+    EXPECT_EQ(root->attributes[1], (std::pair<std::string, std::string>("a", "2")));
+    if (extra > 0) {
+      EXPECT_EQ(root->attributes[2], (std::pair<std::string, std::string>("x0", "last")));
+      EXPECT_EQ(root->attributes.back().first, "x" + std::to_string(extra - 1));
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
