@@ -92,6 +92,7 @@ bool CMainWnd::DownloadComponent() {
         MLOG_ERROR(kTagComponent) << "local component file sha256 check failed. local sha256: " << digests.sha256
                                   << " server sha256: " << item.sha256;
         SetErrorCode(kInstallErrorMd5Mismatch);
+        // Usage report 202 (20, component) goes here too.
         return false;
       }
     }
