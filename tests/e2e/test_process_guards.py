@@ -41,6 +41,9 @@ def test_second_copy_in_the_same_session_ends_at_once(installer, site):
     log_dir = installer.prefix.log_dir
     wait_for(lambda: log_dir.exists() and logs_with(log_dir, "run copy of component file"), 120,
              "the first copy to install")
+    # Log files are named by the second their program started in: a second copy started
+    # within the first's second would append to its file.
+    time.sleep(1.5)
 
     exe = installer.prefix.downloads / "MirelDownloader.exe"  # the same stamped program
     started = time.monotonic()
