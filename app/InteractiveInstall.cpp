@@ -1,10 +1,10 @@
 #include "app/InteractiveInstall.h"
+#include "app/PoolShutdown.h"
 
 #include <memory>
 
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
-#include "minilib/WorkerPool.h"
 #include "ui/MainWnd.h"
 
 int32_t RunInteractiveInstall() {
@@ -23,7 +23,7 @@ int32_t RunInteractiveInstall() {
   // queues from now on are dropped, and the window object lives until the pool has
   // finished its running task.
   window->UiTasks().Close();
-  minilib::WorkerPool::Instance().Stop();
+  StopWorkerPool();
   window.reset();
   return 0;
 }

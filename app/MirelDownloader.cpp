@@ -1,15 +1,19 @@
 // Process entry: one pass from the start line to the end line.
 #include <windows.h>
 
+#include "app/CrashDump.h"
 #include "app/DllSearch.h"
 #include "app/InteractiveInstall.h"
+#include "app/PoolShutdown.h"
 #include "app/SilentInstall.h"
+#include "app/Singleton.h"
 #include "config/GlobalConfig.h"
 #include "config/RunFolder.h"
 #include "minilib/HeapTuning.h"
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
-#include "minilib/WorkerPool.h"
+#include "minilib/UniqueHandle.h"
+#include "report/DataReport.h"
 
 int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR /*lpCmdLine*/,
                     int /*nCmdShow*/) {
@@ -21,8 +25,21 @@ int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR
     MLOG_WARN(kTagMain) << "SetDefaultDllDirectories failed. error code: " << dllSearchError;
   }
 
+  SetUnhandledExceptionFilter(CrashDumpFilter);
+
   // Reads the channel blocks and settles folders, supply id and language (registry).
   GlobalConfig::Instance();
+  // The report record: operating-system version, the machine identifier (computed here
+  // by the first of the copies that run at the same time) and the configuration's values.
+  DataReport::Instance().SetConfigValues(GlobalConfig::Instance().reportSeed());
+
+  // Released last, so that the mutex lives exactly as long as this run.
+  minilib::UniqueHandle instanceMutex;
+  if (!CheckSingleton(instanceMutex)) {
+    MLOG_INFO(kTagMain) << "MirelDownloader only run one instance";
+    return 0;
+  }
+
   // A run ended by force (killed, power lost) could not remove its per-run folder; every
   // start looks, not only starts that install something.
   config::RemoveLeftoverRunFolders();
@@ -41,6 +58,7 @@ int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR
   }
 
   MLOG_INFO(kTagMain) << "MirelDownload End.";
-  minilib::WorkerPool::Instance().Stop();
+  // Stopped already after a window; a second stop does nothing.
+  StopWorkerPool();
   return exitCode;
 }

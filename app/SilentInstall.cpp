@@ -1,4 +1,5 @@
 #include "app/SilentInstall.h"
+#include "app/PoolShutdown.h"
 
 #include <windows.h>
 
@@ -9,6 +10,7 @@
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
 #include "minilib/WorkerPool.h"
+#include "report/ReportEvents.h"
 #include "ui/RunWait.h"
 #include "ui/SilentWnd.h"
 
@@ -28,7 +30,11 @@ class CSilentInstallRun : public CMainWnd {
 
   // Both run on the worker.
   void OnInstallComplete() override { Finish(); }
-  void OnInstallFailed() override { Finish(); }
+  void OnInstallFailed() override {
+    // The failure ends the silent run as it would end the silent window.
+    ReportEvent(report::kEventRunFailedShown, ErrorCode());
+    Finish();
+  }
 
  private:
   void Finish() {
@@ -88,7 +94,7 @@ int32_t RunSilentInstall() {
   // The window closes once the run has ended, but the worker may still be leaving its
   // task: the pool finishes before the window object goes.
   window->UiTasks().Close();
-  minilib::WorkerPool::Instance().Stop();
+  StopWorkerPool();
   if (runNeeded || code != kInstallOk) LogRunEnd(window->Stage(), code);
   window.reset();
   return code;

@@ -17,6 +17,7 @@
 #include "config/RunFolder.h"
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
+#include "report/ReportEvents.h"
 #include "ui/MainWnd.h"
 #include "utils/DirectoryTree.h"
 #include "utils/RunProgram.h"
@@ -52,13 +53,20 @@ InstallError CopyPackages(const std::vector<ComponentItem>& queue, const std::ws
                                 << static_cast<unsigned>(GetLastError());
       return kInstallErrorFileReadWrite;
     }
-    const std::optional<std::wstring> md5 = utils::CopyFileAndHash(item.localFile, copy.file);
-    if (!md5) return kInstallErrorFileReadWrite;  // logged with its error code
+    const std::optional<utils::FileDigests> digests =
+        utils::CopyFileAndDigest(item.localFile, copy.file, !item.sha256.empty());
+    if (!digests) return kInstallErrorFileReadWrite;  // logged with its error code
+    const std::wstring* md5 = &digests->md5;
     MLOG_INFO(kTagComponent) << "run copy of component file " << item.name << " md5: " << *md5
                              << " path: " << copy.file;
     if (!HashesEqual(*md5, item.hash)) {
       MLOG_ERROR(kTagComponent) << "local component file md5 check failed. local md5: " << *md5
                                 << " server md5: " << item.hash;
+      return kInstallErrorMd5Mismatch;
+    }
+    if (!item.sha256.empty() && !HashesEqual(digests->sha256, item.sha256)) {
+      MLOG_ERROR(kTagComponent) << "local component file sha256 check failed. local sha256: " << digests->sha256
+                                << " server sha256: " << item.sha256;
       return kInstallErrorMd5Mismatch;
     }
     copies.push_back(std::move(copy));
@@ -99,7 +107,7 @@ bool CMainWnd::InstallComponent() {
   for (size_t index = 0; index < copies.size(); ++index) {
     const ComponentItem& item = needInstall_[index];
     const RunCopy& copy = copies[index];
-    // Usage report 301 (install start, component) goes here.
+    ReportEvent(report::kEventInstallStart, 0, item.id);
     lastComponentId = item.id;
     const std::wstring arguments = InstallerArguments(item.id, pkgNameEmpty, config.channel().createMarketIcon);
     const std::wstring installFolder = InstallFolderFor(installPath, item);
@@ -169,12 +177,11 @@ bool CMainWnd::InstallComponent() {
       SetErrorCode(kInstallErrorInstallerExit);
       break;
     }
-    // Usage report 303 (install done, component) goes here.
+    ReportEvent(report::kEventInstallDone, 0, item.id);
   }
 
   if (ErrorCode() != kInstallOk) {
-    // Usage report 302 (error code, last component) goes here.
-    (void)lastComponentId;
+    ReportEvent(report::kEventInstallFailed, ErrorCode(), lastComponentId);
     MLOG_ERROR(kTagComponent) << "component install failed.";
     return false;
   }

@@ -14,6 +14,7 @@ struct ComponentItem {
   std::wstring writePathToRegKey;  // key under HKEY_LOCAL_MACHINE that receives "InstallPath"
   uint64_t dlId = 0;
   std::wstring hash;  // expected MD5 of the package, hexadecimal, any case
+  std::wstring sha256;  // expected SHA-256 of the package, hexadecimal, any case; empty: none
   uint64_t filesize = 0;
   std::wstring url;
   std::wstring version;

@@ -36,6 +36,7 @@ std::pair<int32_t, ComponentItem> ReadComponentItem(const XmlNode& item) {
   record.writePathToRegKey = Wide(item.Attribute("writePathToRegKey"));
   record.dlId = ParseUnsigned64(Wide(item.Attribute("DL_ID")));
   record.hash = Wide(item.Attribute("hash"));
+  record.sha256 = Wide(item.Attribute("sha256"));
   record.filesize = ParseUnsigned64(Wide(item.Attribute("filesize")));
   record.url = Wide(item.Attribute("url"));
   return {key, std::move(record)};

@@ -38,8 +38,10 @@ std::vector<ComponentItem> BuildInstallQueue(const std::vector<int32_t>& enabled
   return queue;
 }
 
-bool IsHexMd5(const std::wstring& text) {
-  if (text.size() != 32) return false;
+namespace {
+
+bool IsHexDigest(const std::wstring& text, size_t digits) {
+  if (text.size() != digits) return false;
   for (wchar_t c : text) {
     const wchar_t l = utils::ToLowerAscii(c);
     if (!((l >= L'0' && l <= L'9') || (l >= L'a' && l <= L'f'))) return false;
@@ -47,12 +49,19 @@ bool IsHexMd5(const std::wstring& text) {
   return true;
 }
 
+}  // namespace
+
+bool IsHexMd5(const std::wstring& text) { return IsHexDigest(text, 32); }
+
+bool IsHexSha256(const std::wstring& text) { return IsHexDigest(text, 64); }
+
 bool HashesEqual(const std::wstring& a, const std::wstring& b) { return utils::EqualsIgnoreAsciiCase(a, b); }
 
 std::string FindQueuedItemFault(const ComponentItem& item) {
   if (item.url.empty()) return "no url";
   if (item.name.empty()) return "no name";
   if (!IsHexMd5(item.hash)) return "no 32-digit hexadecimal hash";
+  if (!item.sha256.empty() && !IsHexSha256(item.sha256)) return "sha256 is not 64 hexadecimal digits";
   if (item.writePathToRegKey.empty()) return "no writePathToRegKey";
   // "InstallPath" written anywhere else is never seen by the installed-state check, so the
   // component would be reinstalled on every run, and the list would choose which machine-wide

@@ -19,9 +19,11 @@ std::vector<ComponentItem> BuildInstallQueue(const std::vector<int32_t>& enabled
 // list lacks), a writePathToRegKey other than the key of the record's component type (compared
 // without regard to ASCII case), a name that is not a plain file name, or a localaddpath that
 // could leave the download or install folder (absolute, a drive or stream colon, a ".." segment).
+// A sha256 given but not of 64 hexadecimal digits makes the record unusable too.
 std::string FindQueuedItemFault(const ComponentItem& item);
 
 bool IsHexMd5(const std::wstring& text);
+bool IsHexSha256(const std::wstring& text);
 
 // Hexadecimal digests compared without regard to case.
 bool HashesEqual(const std::wstring& a, const std::wstring& b);

@@ -5,31 +5,33 @@
 #include "component/InstallError.h"
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
+#include "report/ReportEvents.h"
 #include "ui/MainWnd.h"
 
 const char* CMainWnd::RunInstallSteps() {
   SetStage(StageDownloading);
-  // Usage report 100 (run start) goes here.
+  ReportEvent(report::kEventRunStart);
   std::string document;
   const std::wstring path = DownloadComponentXml(document);
   if (path.empty()) {
-    // Usage report 101 (error code) goes here.
+    ReportEvent(report::kEventListFailed, ErrorCode());
     return "stop install by download component xml error.";
   }
-  // Usage report 102 (list fetched) goes here.
+  ReportEvent(report::kEventListFetched);
   if (!ParseComponentXml(path, document)) {
-    // Usage report 101 (error code) goes here.
+    ReportEvent(report::kEventListFailed, ErrorCode());
     return "stop install by parse component xml error.";
   }
   GetNeedInstallComponentItems();
   if (!CheckNeedInstallComponentItems()) {
-    // Usage report 101 (error code) goes here.
+    ReportEvent(report::kEventListFailed, ErrorCode());
     return "stop install by parse component xml error.";
   }
-  // Usage report 200 (queue built) goes here.
+  ReportEvent(report::kEventDownloadPhaseStart);
   if (!DownloadComponent()) return "stop install by download error.";
 
-  // Usage reports 204 (downloads done) and 300 (installation start) go here.
+  ReportEvent(report::kEventDownloadPhaseDone);
+  ReportEvent(report::kEventInstallPhaseStart);
   uiTasks_.PostToUi([this] { OnInstallPhaseStarted(); });
   SetStage(StageInstalling);
   bool installed = false;
@@ -41,7 +43,7 @@ const char* CMainWnd::RunInstallSteps() {
   }
   uiTasks_.PostToUi([this] { OnInstallPhaseEnded(); });
   if (!installed) return "stop install by install error.";
-  // Usage report 304 (installation done) goes here.
+  ReportEvent(report::kEventInstallPhaseDone);
   return nullptr;
 }
 

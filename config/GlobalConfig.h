@@ -8,14 +8,7 @@
 #include <string>
 
 #include "config/ChannelParams.h"
-
-// The values the usage-report record takes from the configuration when it is built.
-struct ReportSeed {
-  std::string strcommon0;       // the channel's source id
-  uint64_t client_version = 0;  // the channel's build id
-  uint64_t supplyid = 0;
-  std::wstring language;
-};
+#include "report/ReportSeed.h"
 
 class GlobalConfig {
  public:

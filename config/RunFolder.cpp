@@ -1,7 +1,5 @@
 #include "config/RunFolder.h"
 
-#include <ntsecapi.h>
-
 #include <vector>
 
 #include "config/ConfigPaths.h"
@@ -12,6 +10,7 @@
 #include "utils/DirectoryTree.h"
 #include "utils/FindHandle.h"
 #include "utils/ProtectedFolder.h"
+#include "utils/SecureRandom.h"
 
 namespace config {
 namespace {
@@ -91,9 +90,7 @@ DWORD RunFolder::Create() {
   DWORD error = ERROR_ALREADY_EXISTS;
   for (int attempt = 0; attempt < kCreateAttempts && error == ERROR_ALREADY_EXISTS; ++attempt) {
     uint64_t random = 0;
-    // RtlGenRandom lives in advapi32, a KnownDLL: the random source adds no DLL that could
-    // be looked for beside the exe.
-    if (!RtlGenRandom(&random, sizeof(random))) {
+    if (!utils::FillRandom(&random, sizeof(random))) {
       MLOG_ERROR(kTagComponent) << "generate run folder name failed. error code: "
                                 << static_cast<unsigned>(GetLastError());
       return ERROR_GEN_FAILURE;

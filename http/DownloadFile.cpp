@@ -6,6 +6,8 @@
 #include <new>
 
 #include "http/DownloadUrl.h"
+#include "http/PartialDownload.h"
+#include "http/PartialRecordFile.h"
 #include "http/RequestTarget.h"
 #include "http/ResponseFields.h"
 #include "http/TransferProgress.h"
@@ -16,10 +18,11 @@
 
 namespace {
 
-DownloadResult Failure(DownloadError type, DWORD error) {
+DownloadResult Failure(DownloadError type, DWORD error, uint64_t kept = 0) {
   DownloadResult result;
   result.errorType = type;
   result.systemError = error;
+  result.bytesKept = kept;
   return result;
 }
 
@@ -30,27 +33,98 @@ DWORD RequestFlags(bool secure) {
   return flags;
 }
 
-// Content-Length of a HEAD answer as a 64-bit number, read as text: the numeric queries
-// stop at 32 bits (or are missing), and packages can be larger than 4 GiB.
-uint64_t ProbeContentLength(HINTERNET connection, const std::wstring& object, bool secure) {
-  WinHttpHandle head(WinHttpOpenRequest(connection, L"HEAD", object.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                        WINHTTP_DEFAULT_ACCEPT_TYPES, RequestFlags(secure)));
-  if (!head) return 0;
-  if (!WinHttpSendRequest(head.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
-    return 0;
-  if (!WinHttpReceiveResponse(head.Get(), nullptr)) return 0;
-  wchar_t text[64] = {};
-  DWORD size = sizeof(text) - sizeof(wchar_t);
-  if (!WinHttpQueryHeaders(head.Get(), WINHTTP_QUERY_CONTENT_LENGTH, WINHTTP_HEADER_NAME_BY_INDEX, text, &size,
+// One header of an answer as text; empty when absent.
+std::wstring QueryHeaderText(HINTERNET request, DWORD query) {
+  DWORD size = 0;
+  WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &size,
+                      WINHTTP_NO_HEADER_INDEX);
+  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return {};
+  std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+  if (!WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &size,
                            WINHTTP_NO_HEADER_INDEX))
-    return 0;
-  return ParseContentLengthText(std::wstring_view(text, size / sizeof(wchar_t))).value_or(0);
+    return {};
+  text.resize(size / sizeof(wchar_t));
+  return text;
+}
+
+// The session and connection of one call, and the request target.
+struct Server {
+  WinHttpHandle session;
+  WinHttpHandle connection;
+  std::wstring object;
+  bool secure = false;
+};
+
+std::optional<DownloadResult> Connect(const std::wstring& url, const std::wstring& userAgent, Server& server) {
+  const std::wstring agent = userAgent.empty() ? std::wstring(kDefaultDownloadUserAgent) : userAgent;
+  std::optional<DownloadUrlParts> parts = SplitDownloadUrl(url);
+  if (!parts) return Failure(DownloadError::kUrl, ERROR_WINHTTP_INVALID_URL);
+  server.object = EscapeRequestTarget(parts->path);
+  server.secure = parts->secure;
+  server.session.Reset(WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
+                                   WINHTTP_NO_PROXY_BYPASS, 0));
+  if (!server.session) return Failure(DownloadError::kOpen, GetLastError());
+  server.connection.Reset(WinHttpConnect(server.session.Get(), parts->host.c_str(), parts->port, 0));
+  if (!server.connection) return Failure(DownloadError::kConnect, GetLastError());
+  return std::nullopt;
+}
+
+// What the HEAD answer says of the file: its length (read as text, so sizes past 4 GiB
+// work; 0 when absent or when the HEAD fails) and its validators.
+PartialRecord ProbeHead(const Server& server, const std::wstring& url) {
+  PartialRecord answer;
+  answer.url = url;
+  WinHttpHandle head(WinHttpOpenRequest(server.connection.Get(), L"HEAD", server.object.c_str(), nullptr,
+                                        WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, RequestFlags(server.secure)));
+  if (!head) return answer;
+  if (!WinHttpSendRequest(head.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+    return answer;
+  if (!WinHttpReceiveResponse(head.Get(), nullptr)) return answer;
+  answer.length = ParseContentLengthText(QueryHeaderText(head.Get(), WINHTTP_QUERY_CONTENT_LENGTH)).value_or(0);
+  answer.etag = QueryHeaderText(head.Get(), WINHTTP_QUERY_ETAG);
+  answer.lastModified = QueryHeaderText(head.Get(), WINHTTP_QUERY_LAST_MODIFIED);
+  return answer;
+}
+
+// Sends a GET with `headers` (CR LF separated, may be empty) and waits for its answer.
+std::optional<DownloadResult> SendGet(const Server& server, const std::wstring& url, const std::wstring& headers,
+                                      WinHttpHandle& get, DWORD& status) {
+  get.Reset(WinHttpOpenRequest(server.connection.Get(), L"GET", server.object.c_str(), nullptr, WINHTTP_NO_REFERER,
+                               WINHTTP_DEFAULT_ACCEPT_TYPES, RequestFlags(server.secure)));
+  if (!get) return Failure(DownloadError::kOpenRequest, GetLastError());
+  const BOOL sent = headers.empty()
+                        ? WinHttpSendRequest(get.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)
+                        : WinHttpSendRequest(get.Get(), headers.c_str(), static_cast<DWORD>(-1L),
+                                             WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
+  if (!sent) return Failure(DownloadError::kSend, GetLastError());
+  if (!WinHttpReceiveResponse(get.Get(), nullptr)) return Failure(DownloadError::kReceive, GetLastError());
+  DWORD statusSize = sizeof(status);
+  if (!WinHttpQueryHeaders(get.Get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize, WINHTTP_NO_HEADER_INDEX)) {
+    const DWORD error = GetLastError();
+    MLOG_WARN(kTagDownload) << "WinHttpQueryHeaders for the status failed url: " << url << " error code: " << error;
+    return Failure(DownloadError::kReceive, error);
+  }
+  return std::nullopt;
+}
+
+// A missing or failing package answers with an error page: report the status itself (as
+// the system error), not the MD5 mismatch the page would cause.
+DownloadResult Refused(const std::wstring& url, DWORD status, uint64_t kept) {
+  MLOG_WARN(kTagDownload) << "download failed. http code: " << static_cast<unsigned>(status) << " url: " << url;
+  DownloadResult result = Failure(DownloadError::kReceive, status, kept);
+  result.httpStatus = status;
+  return result;
 }
 
 bool WriteAll(HANDLE file, const char* data, DWORD length) {
   while (length > 0) {
     DWORD written = 0;
     if (!WriteFile(file, data, length, &written, nullptr)) return false;
+    if (written == 0) {
+      SetLastError(ERROR_HANDLE_DISK_FULL);
+      return false;
+    }
     data += written;
     length -= written;
   }
@@ -62,56 +136,17 @@ uint64_t MicrosecondsSince(std::chrono::steady_clock::time_point start) {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
 }
 
-}  // namespace
-
-DownloadResult DownloadFile(const std::wstring& url, const std::wstring& localPath,
-                            const DownloadProgress& progress, const std::wstring& userAgent) {
-  const std::wstring agent = userAgent.empty() ? std::wstring(kDefaultDownloadUserAgent) : userAgent;
-  std::optional<DownloadUrlParts> parts = SplitDownloadUrl(url);
-  if (!parts) return Failure(DownloadError::kUrl, ERROR_WINHTTP_INVALID_URL);
-  const std::wstring object = EscapeRequestTarget(parts->path);
-
-  WinHttpHandle session(WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                    WINHTTP_NO_PROXY_BYPASS, 0));
-  if (!session) return Failure(DownloadError::kOpen, GetLastError());
-  WinHttpHandle connection(WinHttpConnect(session.Get(), parts->host.c_str(), parts->port, 0));
-  if (!connection) return Failure(DownloadError::kConnect, GetLastError());
-
-  const uint64_t expected = ProbeContentLength(connection.Get(), object, parts->secure);
-
-  WinHttpHandle get(WinHttpOpenRequest(connection.Get(), L"GET", object.c_str(), nullptr, WINHTTP_NO_REFERER,
-                                       WINHTTP_DEFAULT_ACCEPT_TYPES, RequestFlags(parts->secure)));
-  if (!get) return Failure(DownloadError::kOpenRequest, GetLastError());
-  if (!WinHttpSendRequest(get.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
-    return Failure(DownloadError::kSend, GetLastError());
-  if (!WinHttpReceiveResponse(get.Get(), nullptr)) return Failure(DownloadError::kReceive, GetLastError());
-  // A missing or failing package answers with an error page: report the status itself
-  // (as the system error), not the MD5 mismatch the page would cause.
-  DWORD status = 0;
-  DWORD statusSize = sizeof(status);
-  if (!WinHttpQueryHeaders(get.Get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize, WINHTTP_NO_HEADER_INDEX)) {
-    const DWORD error = GetLastError();
-    MLOG_WARN(kTagDownload) << "WinHttpQueryHeaders for the status failed url: " << url << " error code: " << error;
-    return Failure(DownloadError::kReceive, error);
-  }
-  if (!IsSuccessStatus(status)) {
-    MLOG_WARN(kTagDownload) << "download failed. http code: " << static_cast<unsigned>(status) << " url: " << url;
-    return Failure(DownloadError::kReceive, status);
-  }
-
-  // Only now: a failed connection leaves an existing file as it was.
-  minilib::UniqueHandle file(CreateFileW(localPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return Failure(DownloadError::kFile, GetLastError());
-
+// Streams the answer's body to `file` (positioned after the `resumed` bytes it keeps).
+DownloadResult ReceiveBody(HINTERNET get, HANDLE file, uint64_t resumed, uint64_t expected,
+                           const DownloadProgress& progress) {
   uint32_t bufferSize = kMinReadBuffer;
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[bufferSize]);
   const auto start = std::chrono::steady_clock::now();
-  uint64_t total = 0;
+  uint64_t received = 0;
   for (;;) {
     DWORD available = 0;
-    if (!WinHttpQueryDataAvailable(get.Get(), &available)) return Failure(DownloadError::kQueryData, GetLastError());
+    if (!WinHttpQueryDataAvailable(get, &available))
+      return Failure(DownloadError::kQueryData, GetLastError(), resumed + received);
     DWORD bytesRead = 0;
     if (available > 0) {
       uint32_t wanted = ReadBufferSize(bufferSize, available);
@@ -119,23 +154,118 @@ DownloadResult DownloadFile(const std::wstring& url, const std::wstring& localPa
         buffer.reset(new (std::nothrow) char[wanted]);
         bufferSize = wanted;
       }
-      if (!buffer) return Failure(DownloadError::kNoBuffer, ERROR_OUTOFMEMORY);
+      if (!buffer) return Failure(DownloadError::kNoBuffer, ERROR_OUTOFMEMORY, resumed + received);
       DWORD toRead = available < bufferSize ? available : bufferSize - 1;
       std::memset(buffer.get(), 0, toRead + 1);
-      if (!WinHttpReadData(get.Get(), buffer.get(), toRead, &bytesRead)) return Failure(DownloadError::kRead, GetLastError());
+      if (!WinHttpReadData(get, buffer.get(), toRead, &bytesRead))
+        return Failure(DownloadError::kRead, GetLastError(), resumed + received);
     }
     if (bytesRead == 0) {
       // No more data: complete without a known size, cut short with one.
-      if (NextTransferStep(total, expected, 0) == TransferStep::kComplete) break;
-      return Failure(DownloadError::kRead, ERROR_HANDLE_EOF);
+      if (NextTransferStep(resumed + received, expected, 0) == TransferStep::kComplete) break;
+      return Failure(DownloadError::kRead, ERROR_HANDLE_EOF, resumed + received);
     }
-    total += bytesRead;
-    if (!WriteAll(file.Get(), buffer.get(), bytesRead)) return Failure(DownloadError::kFile, GetLastError());
+    if (!WriteAll(file, buffer.get(), bytesRead)) return Failure(DownloadError::kFile, GetLastError(), resumed + received);
+    received += bytesRead;
     if (progress) {
-      ProgressFigures figures = ComputeProgress(total, expected, MicrosecondsSince(start));
+      ProgressFigures figures = ComputeProgress(resumed, received, expected, MicrosecondsSince(start));
       progress(figures.percent, figures.speedKBps);
     }
-    if (NextTransferStep(total, expected, bytesRead) == TransferStep::kComplete) break;
+    if (NextTransferStep(resumed + received, expected, bytesRead) == TransferStep::kComplete) break;
   }
-  return DownloadResult{true, DownloadError::kNone, 0};
+  DownloadResult done;
+  done.ok = true;
+  done.bytesKept = resumed + received;
+  return done;
+}
+
+}  // namespace
+
+DownloadResult DownloadFile(const std::wstring& url, const std::wstring& localPath,
+                            const DownloadProgress& progress, const std::wstring& userAgent) {
+  Server server;
+  if (auto failed = Connect(url, userAgent, server)) return *failed;
+  const uint64_t expected = ProbeHead(server, url).length;
+  WinHttpHandle get;
+  DWORD status = 0;
+  if (auto failed = SendGet(server, url, L"", get, status)) return *failed;
+  if (!IsSuccessStatus(status)) return Refused(url, status, 0);
+
+  // Only now: a failed connection leaves an existing file as it was.
+  minilib::UniqueHandle file(CreateFileW(localPath.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                         CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return Failure(DownloadError::kFile, GetLastError());
+  return ReceiveBody(get.Get(), file.Get(), 0, expected, progress);
+}
+
+DownloadResult DownloadFileResuming(const std::wstring& url, const std::wstring& localPath,
+                                    const DownloadProgress& progress, const std::wstring& userAgent) {
+  const std::wstring partialPath = localPath + kPartialSuffix;
+  const std::wstring recordPath = localPath + kPartialRecordSuffix;
+  Server server;
+  if (auto failed = Connect(url, userAgent, server)) return *failed;
+  const PartialRecord current = ProbeHead(server, url);
+  const uint64_t partialSize = ExistingFileSize(partialPath);
+  uint64_t offset = ResumeOffset(ReadPartialRecordFile(recordPath), partialSize, current);
+  if (partialSize > 0 && offset == 0) {
+    MLOG_INFO(kTagDownload) << "partial download of " << url << " (" << partialSize
+                            << " bytes) does not match the server's file: starting over";
+  }
+
+  WinHttpHandle get;
+  DWORD status = 0;
+  if (offset > 0) {
+    const std::wstring headers =
+        L"Range: bytes=" + std::to_wstring(offset) + L"-\r\nIf-Range: " + IfRangeValidator(current);
+    if (auto failed = SendGet(server, url, headers, get, status)) {
+      failed->bytesKept = offset;
+      return *failed;
+    }
+    switch (JudgeRangeAnswer(offset, current.length, status, QueryHeaderText(get.Get(), WINHTTP_QUERY_CONTENT_RANGE))) {
+      case RangeAnswer::kAppend:
+        MLOG_INFO(kTagDownload) << "resume download at " << offset << " of " << current.length << " bytes url: " << url;
+        break;
+      case RangeAnswer::kStartOver:
+        MLOG_INFO(kTagDownload) << "resume refused (http code: " << static_cast<unsigned>(status)
+                                << "): starting over url: " << url;
+        offset = 0;
+        break;
+      case RangeAnswer::kFreshGet:
+        MLOG_INFO(kTagDownload) << "resume refused (http code: " << static_cast<unsigned>(status)
+                                << "): asking for the whole file url: " << url;
+        offset = 0;
+        if (auto failed = SendGet(server, url, L"", get, status)) return *failed;
+        break;
+      case RangeAnswer::kRefused:
+        return Refused(url, status, offset);
+    }
+  } else if (auto failed = SendGet(server, url, L"", get, status)) {
+    return *failed;
+  }
+  if (!IsSuccessStatus(status)) return Refused(url, status, 0);
+
+  minilib::UniqueHandle file;
+  if (offset > 0) {
+    file.Reset(CreateFileW(partialPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER position{};
+    position.QuadPart = static_cast<LONGLONG>(offset);
+    if (!file || !SetFilePointerEx(file.Get(), position, nullptr, FILE_BEGIN) || !SetEndOfFile(file.Get()))
+      return Failure(DownloadError::kFile, GetLastError(), offset);
+    if (progress) progress(ComputeProgress(offset, 0, current.length, 0).percent, 0);
+  } else {
+    // The bytes go in only once the record says what they belong to.
+    file.Reset(CreateFileW(partialPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return Failure(DownloadError::kFile, GetLastError());
+    if (const DWORD error = WritePartialRecordFile(recordPath, current); error != ERROR_SUCCESS)
+      return Failure(DownloadError::kFile, error);
+  }
+  DownloadResult result = ReceiveBody(get.Get(), file.Get(), offset, current.length, progress);
+  if (!result.ok) return result;
+  file.Reset();
+  if (!MoveFileExW(partialPath.c_str(), localPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return Failure(DownloadError::kFile, GetLastError(), result.bytesKept);
+  DeleteFileW(recordPath.c_str());
+  return result;
 }

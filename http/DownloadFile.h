@@ -1,5 +1,5 @@
 // Streams one file over HTTP(S) to disk on the calling thread: a HEAD for the size, then
-// a GET written chunk by chunk, with progress after every chunk. No retries, no resume.
+// a GET written chunk by chunk, with progress after every chunk. No retries.
 #pragma once
 
 #include <cstdint>
@@ -19,3 +19,13 @@ using DownloadProgress = std::function<void(uint32_t percent, uint32_t speedKBps
 // partial file stays on failure.
 [[nodiscard]] DownloadResult DownloadFile(const std::wstring& url, const std::wstring& localPath,
                             const DownloadProgress& progress, const std::wstring& userAgent);
+
+// The same, but localPath only ever receives a whole file: the bytes go to
+// "<localPath>.partial", with a side record "<localPath>.partial.info" (URL, length,
+// ETag, Last-Modified of the HEAD answer), and the finished file replaces localPath in one
+// rename. A partial file whose record matches the server's current answer is continued
+// with "Range" and "If-Range"; progress then starts at the percentage kept, and the speed
+// counts only this call's bytes. On failure the partial file and its record stay, and
+// bytesKept says how much of the package is on disk.
+[[nodiscard]] DownloadResult DownloadFileResuming(const std::wstring& url, const std::wstring& localPath,
+                                                  const DownloadProgress& progress, const std::wstring& userAgent);

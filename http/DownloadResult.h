@@ -24,4 +24,6 @@ struct DownloadResult {
   bool ok = false;
   DownloadError errorType = DownloadError::kNone;
   uint32_t systemError = 0;  // GetLastError right after the failing call; 0 on success
+  uint32_t httpStatus = 0;   // the refused answer's status when that was the failure
+  uint64_t bytesKept = 0;    // bytes of the package on disk after a failure, to continue from
 };

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 
-ProgressFigures ComputeProgress(uint64_t total, uint64_t expected, uint64_t elapsedMicroseconds) {
+ProgressFigures ComputeProgress(uint64_t resumed, uint64_t received, uint64_t expected,
+                                uint64_t elapsedMicroseconds) {
   uint64_t seconds = elapsedMicroseconds / 1000000;
   if (seconds == 0) seconds = 1;
   ProgressFigures figures;
-  figures.speedKBps = static_cast<uint32_t>(total / seconds / 1024);
-  if (expected != 0) figures.percent = static_cast<uint32_t>(total * 100 / expected);
+  figures.speedKBps = static_cast<uint32_t>(received / seconds / 1024);
+  if (expected != 0) figures.percent = static_cast<uint32_t>((resumed + received) * 100 / expected);
   return figures;
 }
 

@@ -5,12 +5,15 @@
 
 struct ProgressFigures {
   uint32_t percent = 0;    // 0 while the expected length is unknown; may pass 100
-  uint32_t speedKBps = 0;  // average since the first chunk
+  uint32_t speedKBps = 0;  // average of this transfer since its first chunk
 };
 
-// total bytes so far, expected length (0 = unknown), microseconds since the first chunk.
-// The elapsed time counts in whole seconds, at least one.
-ProgressFigures ComputeProgress(uint64_t total, uint64_t expected, uint64_t elapsedMicroseconds);
+// resumed: bytes kept from an earlier transfer; received: bytes of this one so far;
+// expected length (0 = unknown); microseconds since this transfer's first chunk. The
+// percent counts both, the speed only what this transfer received. The elapsed time
+// counts in whole seconds, at least one.
+ProgressFigures ComputeProgress(uint64_t resumed, uint64_t received, uint64_t expected,
+                                uint64_t elapsedMicroseconds);
 
 enum class TransferStep {
   kContinue,   // read the next chunk

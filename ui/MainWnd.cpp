@@ -5,6 +5,7 @@
 #include "component/InstalledState.h"
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
+#include "report/DataReport.h"
 #include "ui/ProductKeyCleanup.h"
 
 CMainWnd::CMainWnd() : uiThread_(::GetCurrentThreadId()) { GetNeedInstallComponentLocalInfo(); }
@@ -58,6 +59,12 @@ InstalledComponentMap CMainWnd::Components() const {
   std::lock_guard<std::mutex> lock(componentsLock_);
   return components_;
 }
+
+void CMainWnd::ReportEvent(int32_t code, int32_t value5, int32_t value6, int32_t value7) {
+  DataReport::Instance().ReportEvent(code, value5, value6, value7);
+}
+
+void CMainWnd::ReportClick(int32_t button) { DataReport::Instance().ReportClick(button); }
 
 void CMainWnd::SetComponentPath(int32_t id, const std::wstring& path) {
   std::lock_guard<std::mutex> lock(componentsLock_);

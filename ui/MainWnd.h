@@ -103,9 +103,10 @@ class CMainWnd : public uikit::WindowImplBase {
   virtual bool ValidateInstallPath(const std::wstring& path);
   virtual void BrowseInstallPath();
   virtual void FinishInstall();
-  // Usage reports of the window's events and clicks go here once they exist.
-  void ReportEvent(int32_t /*event*/, int32_t /*value*/ = 0) {}
-  void ReportClick(int32_t /*index*/) {}
+  // Any thread: the usage reports of the window's and the run's events and of the clicks
+  // (queued on the worker pool, never waiting for the network).
+  static void ReportEvent(int32_t code, int32_t value5 = 0, int32_t value6 = 0, int32_t value7 = 0);
+  static void ReportClick(int32_t button);
 
   // UI thread (queued by the worker): progress bar full after the download phase, status
   // animation while the installers run.

@@ -6,6 +6,7 @@
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
 #include "minilib/WorkerPool.h"
+#include "report/ReportEvents.h"
 #include "ui/MainWnd.h"
 #include "ui/MessageBox.h"
 #include "ui/PageRules.h"
@@ -22,10 +23,6 @@ constexpr UINT kStatusPeriodMs = 1000;
 
 // In the order they are hidden.
 constexpr const wchar_t* kPages[] = {L"start", L"custom_install", L"installing", L"complete", L"error"};
-
-// Click indices of the usage report.
-constexpr int32_t kClickInstall = 0, kClickCustomInstall = 1, kClickBrowse = 2, kClickComplete = 4,
-                  kClickMinimize = 5, kClickClose = 6;
 
 std::string LocaleText(std::string_view id) { return uikit::SkinStore::Instance().Text(id); }
 
@@ -61,7 +58,7 @@ void CMainWnd::LoadSkin() {
 
 void CMainWnd::OnPrepare() {
   uiTasks_.AttachWindow(GetHWND());  // from now on the worker wakes this window
-  ReportEvent(1);
+  ReportEvent(report::kEventWindowStart);
   const GlobalConfig& config = GlobalConfig::Instance();
   if (uikit::CControlUI* title = FindControl(L"title_label")) title->SetText(config.title());
 
@@ -74,7 +71,7 @@ void CMainWnd::OnPrepare() {
   if (AreAllComponentsInstalled()) {
     SetStage(StageDone);
     MLOG_INFO(kTagMainWnd) << "all needed component installed.";
-    ReportEvent(2);
+    ReportEvent(report::kEventAllInstalled);
     OnInstallComplete();
     return;
   }
@@ -88,26 +85,26 @@ void CMainWnd::Notify(uikit::TNotifyUI& msg) {
   if (msg.sType == L"click") {
     const std::wstring name = msg.SenderName();
     if (name == L"close_btn") {
-      ReportClick(kClickClose);
+      ReportClick(report::kClickClose);
       ConfirmExit();
     } else if (name == L"minimum_btn") {
-      ReportClick(kClickMinimize);
+      ReportClick(report::kClickMinimize);
       SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
     } else if (name == L"install_btn") {
-      ReportClick(kClickInstall);
+      ReportClick(report::kClickInstall);
       OnInstallClick();
     } else if (name == L"custom_install_btn") {
-      ReportClick(kClickCustomInstall);
+      ReportClick(report::kClickCustomInstall);
       if (uikit::CControlUI* edit = FindControl(L"install_path_edit")) {
         edit->SetText(GlobalConfig::Instance().installPath());
       }
       HideAllPages();
       ShowPage(L"custom_install");
     } else if (name == L"browser_btn") {
-      ReportClick(kClickBrowse);
+      ReportClick(report::kClickBrowse);
       BrowseInstallPath();
     } else if (name == L"complete_btn") {
-      ReportClick(kClickComplete);
+      ReportClick(report::kClickComplete);
       FinishInstall();
     }
   } else if (msg.sType == L"timer") {
@@ -177,7 +174,7 @@ void CMainWnd::ShowErrorPage() {
   if (uikit::CControlUI* label = FindControl(L"error_text")) label->SetText(shown);
   MLOG_INFO(kTagMainWnd) << "error page shown: " << shown;
   ShowPage(L"error");
-  ReportEvent(1001, code);
+  ReportEvent(report::kEventRunFailedShown, code);
 }
 
 void CMainWnd::ConfirmExit() {
@@ -185,8 +182,8 @@ void CMainWnd::ConfirmExit() {
                                      uikit::Widen(LocaleText("wnd_exit_title")), uikit::Widen(LocaleText("text_yes")),
                                      uikit::Widen(LocaleText("text_no")));
   if (answer != kMessageBoxYes) return;
-  if (Stage() == StageDownloading) ReportEvent(205);
-  else if (Stage() == StageInstalling) ReportEvent(305);
+  if (Stage() == StageDownloading) ReportEvent(report::kEventExitWhileDownloading);
+  else if (Stage() == StageInstalling) ReportEvent(report::kEventExitWhileInstalling);
   MLOG_INFO(kTagMainWnd) << "exit confirmed. stage: " << static_cast<int>(Stage());
   Close(1);
 }

@@ -2,6 +2,7 @@
 
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
+#include "report/ReportEvents.h"
 
 void CSlientWnd::OnPrepare() {
   // On screen only from creation to this first paint.
@@ -17,7 +18,7 @@ void CSlientWnd::OnInstallComplete() {
 
 void CSlientWnd::OnInstallFailed() {
   MLOG_ERROR(kTagMainWnd) << "install failed. error code: " << ErrorCode();
-  ReportEvent(1001, ErrorCode());
+  ReportEvent(report::kEventRunFailedShown, ErrorCode());
   // From the worker this only posts the close to the UI thread.
   Close(1);
 }

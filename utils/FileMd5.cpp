@@ -10,23 +10,28 @@
 #include "minilib/LogTags.h"
 #include "minilib/UniqueHandle.h"
 #include "utils/Md5.h"
+#include "utils/Sha256.h"
 
 namespace utils {
 namespace {
 constexpr DWORD kBlockSize = 65536;
 }
 
-std::wstring GetFileHexMd5(const std::wstring& path) {
+std::wstring GetFileHexMd5(const std::wstring& path) { return GetFileDigests(path, false).md5; }
+
+std::wstring GetHandleHexMd5(HANDLE file, const std::wstring& path) { return GetHandleDigests(file, path, false).md5; }
+
+FileDigests GetFileDigests(const std::wstring& path, bool withSha256) {
   minilib::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
     MLOG_ERROR(kTagUtils) << "open " << path << " failed. error code: " << static_cast<unsigned>(GetLastError());
     return {};
   }
-  return GetHandleHexMd5(file.Get(), path);
+  return GetHandleDigests(file.Get(), path, withSha256);
 }
 
-std::wstring GetHandleHexMd5(HANDLE file, const std::wstring& path) {
+FileDigests GetHandleDigests(HANDLE file, const std::wstring& path, bool withSha256) {
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file, &size)) {
     MLOG_ERROR(kTagUtils) << "get " << path << " file size failed. error code: "
@@ -35,6 +40,8 @@ std::wstring GetHandleHexMd5(HANDLE file, const std::wstring& path) {
   }
   auto buffer = std::make_unique<uint8_t[]>(kBlockSize);
   Md5 md5;
+  std::unique_ptr<Sha256> sha256;
+  if (withSha256) sha256 = std::make_unique<Sha256>();
   const uint64_t total = static_cast<uint64_t>(size.QuadPart);
   uint64_t done = 0;
   while (done < total) {
@@ -50,11 +57,15 @@ std::wstring GetHandleHexMd5(HANDLE file, const std::wstring& path) {
       return {};
     }
     md5.Update(buffer.get(), got);
+    if (sha256) sha256->Update(buffer.get(), got);
     std::memset(buffer.get(), 0, got);
     done += got;
   }
   const std::string hex = Md5Hex(md5.Final());
-  return std::wstring(hex.begin(), hex.end());
+  FileDigests digests;
+  digests.md5.assign(hex.begin(), hex.end());
+  if (sha256) digests.sha256 = sha256->FinalHex();
+  return digests;
 }
 
 }  // namespace utils

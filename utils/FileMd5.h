@@ -1,4 +1,5 @@
-// MD5 of a file's content, read in fixed blocks so memory use does not grow with the file.
+// MD5 (and, when asked, SHA-256) of a file's content, read once in fixed blocks so memory
+// use does not grow with the file.
 #pragma once
 
 #include <windows.h>
@@ -14,5 +15,14 @@ std::wstring GetFileHexMd5(const std::wstring& path);
 // hashed is the one this handle reads, whatever the name shows by then); `path` names it
 // in the log lines.
 std::wstring GetHandleHexMd5(HANDLE file, const std::wstring& path);
+
+// Both digests from one read of the file; each is lower-case hexadecimal, or empty on a
+// failure (logged). sha256 stays empty unless asked for.
+struct FileDigests {
+  std::wstring md5;
+  std::wstring sha256;
+};
+FileDigests GetFileDigests(const std::wstring& path, bool withSha256);
+FileDigests GetHandleDigests(HANDLE file, const std::wstring& path, bool withSha256);
 
 }  // namespace utils

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <utility>
 
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
@@ -37,6 +38,13 @@ void LogCopyFailed(const std::wstring& source, const std::wstring& target, DWORD
 }  // namespace
 
 std::optional<std::wstring> CopyFileAndHash(const std::wstring& source, const std::wstring& target) {
+  std::optional<FileDigests> digests = CopyFileAndDigest(source, target, false);
+  if (!digests) return std::nullopt;
+  return std::move(digests->md5);
+}
+
+std::optional<FileDigests> CopyFileAndDigest(const std::wstring& source, const std::wstring& target,
+                                             bool withSha256) {
   minilib::UniqueHandle from(CreateFileW(source.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!from) {
@@ -49,7 +57,7 @@ std::optional<std::wstring> CopyFileAndHash(const std::wstring& source, const st
     LogCopyFailed(source, target, GetLastError());
     return std::nullopt;
   }
-  const auto fail = [&](DWORD error) -> std::optional<std::wstring> {
+  const auto fail = [&](DWORD error) -> std::optional<FileDigests> {
     LogCopyFailed(source, target, error);
     to.Reset();
     DeleteFileW(target.c_str());  // a partial copy is of no use to anyone
@@ -59,9 +67,9 @@ std::optional<std::wstring> CopyFileAndHash(const std::wstring& source, const st
   if (!CopyContent(from.Get(), to.Get())) return fail(GetLastError());
   LARGE_INTEGER start{};
   if (!SetFilePointerEx(to.Get(), start, nullptr, FILE_BEGIN)) return fail(GetLastError());
-  std::wstring md5 = GetHandleHexMd5(to.Get(), target);
-  if (md5.empty()) return fail(GetLastError());
-  return md5;
+  FileDigests digests = GetHandleDigests(to.Get(), target, withSha256);
+  if (digests.md5.empty() || (withSha256 && digests.sha256.empty())) return fail(GetLastError());
+  return digests;
 }
 
 }  // namespace utils

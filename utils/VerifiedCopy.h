@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "utils/FileMd5.h"
+
 namespace utils {
 
 // Creates `target` (never replacing anything: an existing name fails), copies `source`
@@ -13,5 +15,9 @@ namespace utils {
 // nullopt on any failure (logged with its error code; GetLastError keeps it); a target
 // that was created is then removed again.
 std::optional<std::wstring> CopyFileAndHash(const std::wstring& source, const std::wstring& target);
+
+// The same, with the copy's SHA-256 too when asked for (one read for both digests).
+std::optional<FileDigests> CopyFileAndDigest(const std::wstring& source, const std::wstring& target,
+                                             bool withSha256);
 
 }  // namespace utils

@@ -1,5 +1,6 @@
 """One silent install run of the real program against the HTTPS list servers: the
 typical run, reuse of verified packages, the install queue and the installed state."""
+import hashlib
 import re
 
 import pytest
@@ -98,6 +99,28 @@ def test_second_run_reuses_verified_packages_and_replaces_stale_ones(installer, 
     fetched = [r[1] for r in installer.site_requests()[requests_before:] if r[0] == "GET"]
     assert "/packages/7/component7.exe" not in fetched and "/packages/1/component1.exe" in fetched
     assert (installer.install_dir(launcher) / "Ovx.dll").exists()
+
+
+def test_sha256_of_the_list_is_checked_with_the_md5(installer, site):
+    entry = site.component(7)
+    sha256 = hashlib.sha256((site.primary / "packages" / "7" / entry["name"]).read_bytes()).hexdigest()
+    entry["sha256"] = sha256.upper()  # any case
+    site.publish(list_xml([entry]))
+    run = installer.run()
+    assert run.ended == (10, 0, "success")
+    assert run.has(f"local component file component7.exe sha256: {sha256}", "Component", "Info")
+
+    # The MD5 still matches, the SHA-256 does not: the package on disk is not reused, and
+    # the one fetched again fails the check.
+    (installer.install_dir(entry) / "Ovx.dll").unlink()
+    entry["sha256"] = hashlib.sha256(b"another package").hexdigest()
+    site.publish(list_xml([entry]))
+    run = installer.run()
+    assert run.exit_code == 20 and run.ended == (11, 20, "error_http_download")
+    assert not run.has("is existed")
+    assert run.has(f"local component file sha256 check failed. local sha256: {sha256} server sha256: "
+                   + entry["sha256"], "Component", "Error")
+    assert run.has("stop install by download error.", "Component", "Error")
 
 
 def test_everything_installed_fetches_nothing(installer, site):

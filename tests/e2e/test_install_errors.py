@@ -5,6 +5,7 @@ import hashlib
 
 import pytest
 
+import huge_lists
 from fixture_packages import Behaviour, COMPONENTS
 from install_fixtures import installer, list_server_pair, site  # noqa: F401  (fixtures)
 from install_harness import RUN_TIMEOUT
@@ -40,7 +41,7 @@ def test_fallback_list_serves_when_the_primary_fails(installer, site):
 
 @pytest.mark.parametrize("case", ["not well-formed", "filesize empty", "id out of range", "blank record",
                                   "name with separator", "localaddpath absolute", "localaddpath dot-dot",
-                                  "another component's registry key"])
+                                  "another component's registry key", "sha256 malformed"])
 def test_unusable_lists_end_with_3(installer, site, case):
     entry = site.component(7)
     channel = {}
@@ -63,6 +64,9 @@ def test_unusable_lists_end_with_3(installer, site, case):
     elif case == "localaddpath absolute":
         entry["localaddpath"] = "C:\\Windows"
         expected = ("Component", "component 7 of the component list is unusable: localaddpath")
+    elif case == "sha256 malformed":
+        entry["sha256"] = hashlib.sha256(b"x").hexdigest()[:-1] + "g"
+        expected = ("Component", "component 7 of the component list is unusable: sha256 is not 64 hexadecimal digits")
     elif case == "another component's registry key":
         # Written there, "InstallPath" would never be read back: a reinstall on every run.
         entry["writePathToRegKey"] = COMPONENTS[1][0]
@@ -116,23 +120,24 @@ def _failing_entry(case, installer, site, stack):
 
 DOWNLOAD_FAILURES = [
     # (case, codes the run may end with, text id, (level, module, line part) logged,
-    #  whether something is left at the package's path)
+    #  whether something is left at the package's path and at "<path>.partial")
     ("url without scheme", (4,), "error_http_download",
-     [("Error", "Component", "download component: component7.exe failed. error type: 4 error code: ")], False),
+     [("Error", "Component", "download component: component7.exe failed. error type: 4 error code: ")], (False, False)),
     ("nothing listening", (8,), "error_http_download",
-     [("Error", "Component", "failed. error type: 8 error code: 12029")], False),
+     [("Error", "Component", "failed. error type: 8 error code: 12029")], (False, False)),
     ("GET not answered", (9,), "error_http_download", [("Error", "Component", "failed. error type: 9 error code: ")],
-     False),
+     (False, False)),
     # The error page is not saved as the package: the status is the error code.
     ("package missing (404)", (9,), "error_http_download",
      [("Error", "Component", "failed. error type: 9 error code: 404"),
-      ("Warn", "Download", f"download failed. http code: 404 url: {MISSING_URL}")], False),
+      ("Warn", "Download", f"download failed. http code: 404 url: {MISSING_URL}")], (False, False)),
+    # The part received stays beside the package's path, never at it.
     ("body cut short", (11, 12), "error_http_download", [("Error", "Component", "download component: component7.exe")],
-     True),
+     (False, True)),
     ("md5 mismatch", (20,), "error_http_download",
-     [("Error", "Component", "local component file md5 check failed. local md5: ")], True),
+     [("Error", "Component", "local component file md5 check failed. local md5: ")], (True, False)),
     ("package path is a folder", (18,), "error_file_readwrite",
-     [("Error", "Component", "failed. error type: 18 error code: ")], True),
+     [("Error", "Component", "failed. error type: 18 error code: ")], (True, True)),
 ]
 
 
@@ -147,7 +152,8 @@ def test_download_failures_end_with_their_code(installer, site, case, codes, tex
     for level, module, text in lines:
         assert run.has(text, module, level), (level, module, text)
     assert run.has("stop install by download error.", "Component", "Error")
-    assert (installer.download_dir(entry) / entry["name"]).exists() == left
+    folder = installer.download_dir(entry)
+    assert ((folder / entry["name"]).exists(), (folder / (entry["name"] + ".partial")).exists()) == left
     assert installer.prefix.reg_query(HKLM + COMPONENTS[7][0], "InstallPath") is None
 
 
@@ -210,3 +216,16 @@ def test_volatile_product_key_still_installs_and_ends_with_17(installer, site):
     # The repair made the key tree non-volatile again and the component went in.
     assert run.has("installer [Zedud] Result[0]")
     assert installer.prefix.reg_query(HKLM + COMPONENTS[7][0], "InstallPath").endswith("Comp7")
+
+
+# Time and memory of these runs: bench/list_bench.py.
+@pytest.mark.parametrize("case", huge_lists.CASES)
+def test_huge_lists_end_with_their_code(installer, site, case):
+    text, ended = huge_lists.make(site, case)
+    site.publish(text)
+    run = installer.run()
+    assert not run.timed_out and run.exit_code == ended[1] and run.ended == ended
+    if ended[1] == 3:
+        assert run.has("component 7 of the component list is unusable: no 32-digit hexadecimal hash", "Component",
+                       "Error")
+        assert not run.has("start download component")

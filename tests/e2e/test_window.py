@@ -85,8 +85,9 @@ class Session:
         self.thread = threading.Thread(target=body, daemon=True)
         self.thread.start()
         self.wid = self.display.wait_window(TITLE, timeout=120)
+        # The window may be found between its creation and its sizing from the layout.
+        wait_for(lambda: self.display.window_size(self.wid) == (WIDTH, HEIGHT), 15, "the window's layout size")
         self.origin = self.display.window_origin(self.wid)
-        assert self.display.window_size(self.wid) == (WIDTH, HEIGHT)
 
     def shot(self, name) -> Path:
         ox, oy = self.origin

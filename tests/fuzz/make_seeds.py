@@ -81,6 +81,9 @@ def small():
         "fuzz_number_text": [u16(" +1234"), u16("1.2.3.4"), u16("18446744073709551616")],
         "fuzz_response_fields": [u16("200") + SEP + u16(HEADERS), u16(" 404 ") + SEP + u16("<HTML><body>")],
         "fuzz_url": [u16("https://cdn.example:8443/pkg/a b.exe?x=1&y={2}"), u16("ftp://[::1]:21/x"), u16("http://h:0/")],
+        "fuzz_partial_download": [u16("bytes 100-999/1000") + SEP + u16(
+            'MirelPartial 1\nurl=https://h/p.exe\nlength=1000\netag="e"\nlast-modified=\n'),
+            u16("bytes */1000") + SEP + u16("MirelPartial 1\r\nurl=\r\nlength=0\r\n")],
         "fuzz_language_drive": [struct.pack("<IIHi", 0x1C, 0x0C, 0x0804, 1) + SEP.join(
             [u16("ko"), u16("pt"), u16("pt_BR"), b"COM.DALVO.ARENAFIELD", u16("D:\\Temp\\a\\b\\")])],
         "fuzz_stamp_image": [pe_image(), pe_image(block(CHANNEL))],
@@ -106,6 +109,9 @@ def long_inputs():
         "fuzz_response_fields": [u16("200") + SEP + u16("Set-Cookie: " + "c" * 48000 + "\r\n"),
                                  u16("200") + SEP + u16("Set-Cookie:" * 4300)],
         "fuzz_url": [u16("https://" + "h" * 20000 + "/" + "p" * 28000), u16("http://[" * 7000)],
+        "fuzz_partial_download": [u16("bytes " + "1" * 20000 + "-" + "2" * 20000 + "/*") + SEP + u16(
+            "MirelPartial 1\nurl=" + "u" * 40000 + "\nlength=1\netag=\nlast-modified=\n"),
+            u16("bytes " + "-" * 24000) + SEP + u16("MirelPartial 1\n" + "url=\n" * 8000)],
         "fuzz_language_drive": [struct.pack("<IIHi", 0x3FFFFFF, 0x3FFFFFF, 1, 1) + SEP * 4 + u16("a\\" * 24000),
                                 struct.pack("<IIHi", 0, 0, 0, 0) + SEP * 4 + u16("\\\\" * 24000)],
         "fuzz_stamp_image": [pe_image(block('{"title":"%s"}' % ("t" * 80000))),

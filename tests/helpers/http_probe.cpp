@@ -7,8 +7,9 @@
 //     --charset X  --no-verify  --skip-charset  --header TEXT (CR LF appended)
 //     --cookie TEXT  --body TEXT  --proxy HOST:PORT  --proxy-user U  --proxy-password P
 //     --timeouts RESOLVE,CONNECT,SEND,RECEIVE  --agent TEXT
-//   download URL FILE [--agent TEXT] [--summary]   DownloadFile; one line per progress
-//     call (or one summary line), then the result
+//   download URL FILE [--agent TEXT] [--summary] [--resume]   DownloadFile (or, with
+//     --resume, DownloadFileResuming); one line per progress call (or one summary
+//     line), then the result
 // Exit code 0 when the command ran (whatever its result), 2 on bad usage.
 #include <windows.h>
 
@@ -128,10 +129,12 @@ int RunDownload(Output& out, int argc, wchar_t** argv) {
   if (argc < 5) return Usage();
   std::wstring agent;
   bool summary = false;
+  bool resume = false;
   for (int i = 5; i < argc; ++i) {
     std::wstring option = argv[i];
     if (option == L"--agent" && i + 1 < argc) agent = argv[++i];
     else if (option == L"--summary") summary = true;
+    else if (option == L"--resume") resume = true;
     else return Usage();
   }
   uint64_t calls = 0;
@@ -144,12 +147,15 @@ int RunDownload(Output& out, int argc, wchar_t** argv) {
     if (!summary) out.Write(json{{"progress", percent}, {"speed", speed}});
   };
   DWORD start = GetTickCount();
-  DownloadResult result = DownloadFile(Arg(argv[3]), Arg(argv[4]), progress, agent);
+  DownloadResult result = resume ? DownloadFileResuming(Arg(argv[3]), Arg(argv[4]), progress, agent)
+                                 : DownloadFile(Arg(argv[3]), Arg(argv[4]), progress, agent);
   json j;
   j["command"] = "download";
   j["ok"] = result.ok;
   j["errorType"] = static_cast<int32_t>(result.errorType);
   j["systemError"] = result.systemError;
+  j["httpStatus"] = result.httpStatus;
+  j["bytesKept"] = result.bytesKept;
   j["milliseconds"] = GetTickCount() - start;
   j["progressCalls"] = calls;
   j["lastPercent"] = lastPercent;

@@ -23,7 +23,7 @@ TEST(ComponentList, ReadsEveryAttributeOfAnItem) {
   const std::string xml =
       "<list><Item id=\"7\" name=\"shoplet.exe\" localaddpath=\"Shoplet\" installInX86=\"1\" installInX64=\"0\" "
       "writePathToRegKey=\"Software\\Corvane\\Varnet\\Shoplet\" DL_ID=\"99\" hash=\"ABCDEF\" filesize=\"1234\" "
-      "url=\"https://localhost:28443/p/shoplet.exe\" version=\"1.2.3.4\"/></list>";
+      "url=\"https://localhost:28443/p/shoplet.exe\" version=\"1.2.3.4\" sha256=\"AB12\"/></list>";
   ComponentLists lists = Read(xml, 0);
   ASSERT_EQ(lists.defaults.count(7), 1u);
   const ComponentItem& item = lists.defaults[7];
@@ -35,6 +35,7 @@ TEST(ComponentList, ReadsEveryAttributeOfAnItem) {
   EXPECT_EQ(item.writePathToRegKey, L"Software\\Corvane\\Varnet\\Shoplet");
   EXPECT_EQ(item.dlId, 99u);
   EXPECT_EQ(item.hash, L"ABCDEF");
+  EXPECT_EQ(item.sha256, L"AB12");  // checked later, with the queue
   EXPECT_EQ(item.filesize, 1234u);
   EXPECT_EQ(item.url, L"https://localhost:28443/p/shoplet.exe");
   EXPECT_EQ(item.version, L"1.2.3.4");
@@ -136,6 +137,27 @@ TEST(XmlNodeTree, KeepsTextChildrenAndUtf8) {
 
   ComponentLists lists = Read("<r><Item id=\"1\" name=\"\xE4\xB8\xAD.exe\" DL_ID=\"1\" filesize=\"1\"/></r>", 0);
   EXPECT_EQ(lists.defaults[1].name, L"\x4E2D.exe");
+}
+
+TEST(XmlNodeTree, AttributeGivenTwiceKeepsItsFirstPlaceAndLastValue) {
+  // Few attributes and very many take different paths; both must give the same tree.
+  for (int extra : {0, 3, 40, 100000}) {
+    SCOPED_TRACE(extra);
+    std::string xml = "<r b=\"1\" a=\"2\"";
+    for (int i = 0; i < extra; ++i) xml += " x" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    xml += " b=\"3\"";
+    if (extra > 0) xml += " x0=\"last\"";
+    xml += "/>";
+    auto root = ParseXmlNodeTree(xml);
+    ASSERT_TRUE(root.has_value());
+    ASSERT_EQ(root->attributes.size(), static_cast<size_t>(2 + extra));
+    EXPECT_EQ(root->attributes[0], (std::pair<std::string, std::string>("b", "3")));
+    EXPECT_EQ(root->attributes[1], (std::pair<std::string, std::string>("a", "2")));
+    if (extra > 0) {
+      EXPECT_EQ(root->attributes[2], (std::pair<std::string, std::string>("x0", "last")));
+      EXPECT_EQ(root->attributes.back().first, "x" + std::to_string(extra - 1));
+    }
+  }
 }
 
 }  // namespace

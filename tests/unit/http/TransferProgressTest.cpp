@@ -6,19 +6,23 @@ namespace {
 
 TEST(ComputeProgress, AverageSpeedOverWholeSecondsAndPercentOfExpected) {
   const struct {
-    uint64_t total, expected, elapsedUs;
+    uint64_t resumed, total, expected, elapsedUs;
     uint32_t percent, speed;
   } cases[] = {
-      {8192, 0, 10, 0, 8},                            // unknown size: percent 0, at least one second
-      {8192, 81920, 999999, 10, 8},
-      {10 * 1024 * 1024, 20 * 1024 * 1024, 2500000, 50, 5120},  // 2.5 s counts as 2
-      {30000, 10, 1, 300000, 29},                     // a body longer than announced
-      {4294967396ull, 5368709120ull, 100000000, 80, 41943},  // beyond 4 GiB
-      {5368709120ull, 5368709120ull, 1000000, 100, 5242880},
+      {0, 8192, 0, 10, 0, 8},                            // unknown size: percent 0, at least one second
+      {0, 8192, 81920, 999999, 10, 8},
+      {0, 10 * 1024 * 1024, 20 * 1024 * 1024, 2500000, 50, 5120},  // 2.5 s counts as 2
+      {0, 30000, 10, 1, 300000, 29},                     // a body longer than announced
+      {0, 4294967396ull, 5368709120ull, 100000000, 80, 41943},  // beyond 4 GiB
+      {0, 5368709120ull, 5368709120ull, 1000000, 100, 5242880},
+      // Continued: the percent counts the bytes kept, the speed only this transfer's.
+      {60000, 8192, 100000, 1000000, 68, 8},
+      {4294967296ull, 1073741824ull, 5368709120ull, 4000000, 100, 262144},
+      {99999, 1, 100000, 10, 100, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.total << " of " << c.expected);
-    ProgressFigures figures = ComputeProgress(c.total, c.expected, c.elapsedUs);
+    SCOPED_TRACE(testing::Message() << c.resumed << "+" << c.total << " of " << c.expected);
+    ProgressFigures figures = ComputeProgress(c.resumed, c.total, c.expected, c.elapsedUs);
     EXPECT_EQ(figures.percent, c.percent);
     EXPECT_EQ(figures.speedKBps, c.speed);
   }

@@ -1,0 +1,5 @@
+#include "app/SingletonName.h"
+
+std::wstring SingletonMutexName(uint32_t sessionId) {
+  return std::wstring(kSingletonMutexBase) + L"_" + std::to_wstring(sessionId);
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# MD5 and SHA-256 together (GetFileDigests, one read of the file) against sha256sum alone
+# over one file (default 1 GiB of random bytes).
+# Usage: bench/sha256_bench.sh [BUILD_DIR [SIZE_MIB]]   (default: the build of the Wine
+# architecture this machine runs, build/win32 or build/win64)
+# Goal: at least 0.9 x sha256sum's throughput, peak working set independent of the file size.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+wine="$root/tests/wine/wine.sh"
+build="$(cd "${1:-$root/build/$("$wine" --arch)}" && pwd)"
+size_mib="${2:-1024}"
+MIREL_WINE_ARCH=$("$wine" --arch-of "$build/bin/md5_bench.exe")
+export MIREL_WINE_ARCH
+echo "wine architecture: $MIREL_WINE_ARCH ($build)"
+work="$(mktemp -d /tmp/sha256-bench.XXXXXX)"
+prefix="$work/prefix"
+trap 'WINEPREFIX="$prefix" "$wine" --server -k 2>/dev/null || true; rm -rf "$work"' EXIT
+
+"$root/tests/wine/make-prefix.sh" --keep-z "$prefix"
+export WINEPREFIX="$prefix"
+
+file="$work/data.bin"
+head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$file"
+cat "$file" > /dev/null  # both readers start from the page cache
+
+start=$(date +%s.%N)
+expected=$(sha256sum "$file" | cut -d' ' -f1)
+end=$(date +%s.%N)
+reference_mbps=$(echo "$size_mib * 1048576 / ($end - $start) / 1000000" | bc -l)
+expected_md5=$(md5sum "$file" | cut -d' ' -f1)
+
+"$wine" "$build/bin/md5_bench.exe" "Z:${file//\//\\}" --sha256 > "$work/out.txt" 2>&1 </dev/null
+tr -d '\r' < "$work/out.txt" > "$work/result.txt"
+sha256=$(awk '/^sha256/ {print $2}' "$work/result.txt")
+md5=$(awk '/^digest/ {print $2}' "$work/result.txt")
+ours=$(awk '/^mb_per_s/ {print $2}' "$work/result.txt")
+
+echo "file: $size_mib MiB"
+echo "sha256sum:                $(printf %.1f "$reference_mbps") MB/s"
+echo "GetFileDigests (MD5+SHA): $ours MB/s (ratio $(printf %.2f "$(echo "$ours / $reference_mbps" | bc -l)"), goal >= 0.90)"
+grep peak_ws "$work/result.txt"
+if [ "$sha256" = "$expected" ] && [ "$md5" = "$expected_md5" ]; then echo "digests agree"
+else echo "DIGESTS DIFFER: $sha256 $md5 vs $expected $expected_md5"; exit 1; fi

@@ -1,0 +1,101 @@
+"""The process's guards end to end: one copy per session (a second copy started while the
+first installs ends at once, showing nothing), and the crash filter (a minidump under the
+local application data and a crash report)."""
+import threading
+import time
+
+import mirel_log
+from fixture_packages import Behaviour
+from install_fixtures import installer, list_server_pair, site  # noqa: F401  (fixtures)
+from install_site import list_xml
+from report_server import report_server
+from servers import test_certs  # noqa: F401  (fixture)
+
+ONE_INSTANCE = "MirelDownloader only run one instance"
+
+
+def wait_for(predicate, timeout, what):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if predicate():
+            return
+        time.sleep(0.2)
+    raise AssertionError(f"timed out waiting for {what}")
+
+
+def logs_with(log_dir, text):
+    found = []
+    for path in mirel_log.log_files(log_dir):
+        lines = mirel_log.parse(path.read_bytes().decode("utf-8"))
+        if any(text in m for m in mirel_log.messages(lines)):
+            found.append(lines)
+    return found
+
+
+def test_second_copy_in_the_same_session_ends_at_once(installer, site):
+    # The first copy installs a package that takes a while.
+    site.publish(list_xml([site.component(7, Behaviour(sleep_ms=8000))]))
+    first = {}
+    thread = threading.Thread(target=lambda: first.setdefault("run", installer.run(expect_log=False)), daemon=True)
+    thread.start()
+    log_dir = installer.prefix.log_dir
+    wait_for(lambda: log_dir.exists() and logs_with(log_dir, "run copy of component file"), 120,
+             "the first copy to install")
+    # Log files are named by the second their program started in: a second copy started
+    # within the first's second would append to its file.
+    time.sleep(1.5)
+
+    exe = installer.prefix.downloads / "MirelDownloader.exe"  # the same stamped program
+    started = time.monotonic()
+    second = installer.prefix.run(exe, timeout=60)
+    took = time.monotonic() - started
+    thread.join(timeout=240)
+    assert not thread.is_alive()
+
+    assert second.exit_code == 0 and not second.timed_out
+    assert took < 6, f"the second copy took {took:.1f} s to end"  # not the first copy's 8 s install
+    (lines,) = logs_with(log_dir, ONE_INSTANCE)
+    msgs = mirel_log.messages(lines)
+    assert msgs[0] == "MirelDownload Start."
+    assert any(m.startswith("current language: ") for m in mirel_log.messages(lines, "GConfig"))
+    assert msgs[-1] == ONE_INSTANCE
+    # Nothing of a window or a run.
+    assert not mirel_log.messages(lines, "MainWnd") and not mirel_log.messages(lines, "Component")
+    # The first copy was not disturbed.
+    assert first["run"].exit_code == 0
+    (first_lines,) = logs_with(log_dir, "install run ended.")
+    assert "install run ended. stage: 10 error code: 0 text id: success" in mirel_log.messages(first_lines, "Main")
+
+
+def dumps_folder(prefix):
+    return prefix.user_dir / "AppData" / "Local" / "downloader_dumps"
+
+
+def test_crash_writes_a_minidump_and_reports_1002(installer, test_certs):
+    prefix = installer.prefix
+    probe = prefix.install_exe(prefix.helpers / "crash-probe.exe")
+    with report_server(test_certs.localhost) as server:
+        started = time.time()
+        result = prefix.run(probe, timeout=120)
+        ended = time.time()
+        server.wait_for([1002], timeout=5)
+    assert result.exit_code != 0 and not result.timed_out
+    dumps = sorted(dumps_folder(prefix).glob("*.dmp"))
+    assert len(dumps) == 1, dumps
+    assert int(started) - 1 <= int(dumps[0].stem) <= int(ended) + 1, (dumps[0].name, started, ended)
+    assert dumps[0].read_bytes()[:4] == b"MDMP"
+    (crash,) = server.reports
+    assert crash.code == 1002 and crash.values == (0, 0, 0)
+    assert crash.payload["client_version"] == 4242 and crash.payload["strcommon0"] == "crash-probe"
+
+
+def test_crash_before_the_report_record_still_writes_the_dump(installer, test_certs):
+    prefix = installer.prefix
+    probe = prefix.install_exe(prefix.helpers / "crash-probe.exe")
+    with report_server(test_certs.localhost) as server:
+        result = prefix.run(probe, "early", timeout=120)
+        time.sleep(1)
+    assert result.exit_code != 0
+    (dump,) = dumps_folder(prefix).glob("*.dmp")
+    assert dump.read_bytes()[:4] == b"MDMP"
+    assert not server.reports  # nothing to send it with, and no hardware probing while crashing
