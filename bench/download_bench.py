@@ -24,7 +24,8 @@ REPO = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 
 from servers import Nginx  # noqa: E402
-from wine_prefix import WINE, WinePrefix, copy_prefix, make_template, wine_arch  # noqa: E402
+from bench_env import bench_build, bench_prefix  # noqa: E402
+from wine_prefix import WINE  # noqa: E402
 
 
 def peak_rss_kib(pid):
@@ -67,16 +68,9 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the work folder")
     args = parser.parse_args()
 
-    default_arch = subprocess.run([str(WINE), "--arch"], capture_output=True, text=True, check=True).stdout.strip()
-    build = Path(os.environ.get("MIREL_BUILD_DIR", REPO / "build" / default_arch)).resolve()
-    bin_dir = build / "bin"
-    os.environ["MIREL_WINE_ARCH"] = wine_arch(bin_dir / "download-file-bench.exe")
-    print(f"wine architecture: {os.environ['MIREL_WINE_ARCH']} ({build})")
+    build, bin_dir = bench_build("download-file-bench.exe")
     work = Path(tempfile.mkdtemp(prefix="mirel-bench-"))
-    template = build / "wine-e2e-template"
-    make_template(template)
-    copy_prefix(template, work / "prefix")
-    prefix = WinePrefix(work / "prefix", bin_dir)
+    prefix = bench_prefix(build, bin_dir, work)
     programs = {name: prefix.install_exe(bin_dir / f"{name}.exe") for name in ("download-file-bench", "winhttp-loop")}
 
     www = work / "www"

@@ -12,7 +12,6 @@ Goal: each run ends with its code, in under 2 s of parsing and under 100 MB of m
 """
 import os
 import shutil
-import subprocess
 import sys
 import tempfile
 import threading
@@ -27,7 +26,7 @@ import huge_lists  # noqa: E402
 import servers  # noqa: E402
 from install_harness import Installer, list_servers, stamp_with  # noqa: E402
 from install_site import InstallSite  # noqa: E402
-from wine_prefix import WINE, WinePrefix, copy_prefix, make_template, wine_arch  # noqa: E402
+from bench_env import bench_build, bench_prefix  # noqa: E402
 
 FETCHED = "download component xml success. file path: "
 
@@ -56,23 +55,16 @@ def stamp_time(line):
 
 
 def main():
-    default_arch = subprocess.run([str(WINE), "--arch"], capture_output=True, text=True, check=True).stdout.strip()
-    build = Path(os.environ.get("MIREL_BUILD_DIR", REPO / "build" / default_arch)).resolve()
+    build, bin_dir = bench_build("MirelDownloader.exe")
     host = Path(os.environ.get("MIREL_HOST_BUILD_DIR", build.parent / "host")).resolve()
-    bin_dir = build / "bin"
-    os.environ["MIREL_WINE_ARCH"] = wine_arch(bin_dir / "MirelDownloader.exe")
-    print(f"wine architecture: {os.environ['MIREL_WINE_ARCH']} ({build})")
     work = Path(tempfile.mkdtemp(prefix="mirel-list-bench-"))
     rows = []
     try:
         ca = servers.TestCA(work / "ca")
         cert = ca.issue("localhost")
-        template = build / "wine-e2e-template"
-        make_template(template)
         for case in huge_lists.CASES:
             folder = work / case.replace(" ", "-").replace(",", "")
-            copy_prefix(template, folder / "prefix")
-            prefix = WinePrefix(folder / "prefix", bin_dir)
+            prefix = bench_prefix(build, bin_dir, folder)
             site = InstallSite(folder / "site", bin_dir)
             text, ended = huge_lists.make(site, case)
             site.publish(text)

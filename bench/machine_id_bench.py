@@ -12,10 +12,8 @@ under 1 ms.
 """
 import argparse
 import json
-import os
 import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 import threading
@@ -25,7 +23,7 @@ from pathlib import Path
 REPO = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 
-from wine_prefix import WINE, WinePrefix, copy_prefix, make_template, wine_arch  # noqa: E402
+from bench_env import bench_build, bench_prefix  # noqa: E402
 
 
 def main():
@@ -33,16 +31,9 @@ def main():
     parser.add_argument("--runs", type=int, default=10)
     args = parser.parse_args()
 
-    default_arch = subprocess.run([str(WINE), "--arch"], capture_output=True, text=True, check=True).stdout.strip()
-    build = Path(os.environ.get("MIREL_BUILD_DIR", REPO / "build" / default_arch)).resolve()
-    bin_dir = build / "bin"
-    os.environ["MIREL_WINE_ARCH"] = wine_arch(bin_dir / "machine-id-probe.exe")
-    print(f"wine architecture: {os.environ['MIREL_WINE_ARCH']} ({build})")
+    build, bin_dir = bench_build("machine-id-probe.exe")
     work = Path(tempfile.mkdtemp(prefix="mirel-bench-"))
-    template = build / "wine-e2e-template"
-    make_template(template)
-    copy_prefix(template, work / "prefix")
-    prefix = WinePrefix(work / "prefix", bin_dir)
+    prefix = bench_prefix(build, bin_dir, work)
     exe = prefix.install_exe(bin_dir / "machine-id-probe.exe")
     profile = prefix.user_dir / "AppData" / "Roaming" / "Corvane" / "ZuzaRavaze" / "ZariziDar.db"
 

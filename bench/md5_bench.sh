@@ -4,19 +4,9 @@
 # architecture this machine runs, build/win32 or build/win64)
 # Goal: at least 0.9 x md5sum's throughput, peak working set independent of the file size.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
-wine="$root/tests/wine/wine.sh"
-build="$(cd "${1:-$root/build/$("$wine" --arch)}" && pwd)"
+source "$(dirname "$0")/bench-prefix.sh"
+bench_prefix "${1:-}" md5_bench.exe md5-bench
 size_mib="${2:-1024}"
-MIREL_WINE_ARCH=$("$wine" --arch-of "$build/bin/md5_bench.exe")
-export MIREL_WINE_ARCH
-echo "wine architecture: $MIREL_WINE_ARCH ($build)"
-work="$(mktemp -d /tmp/md5-bench.XXXXXX)"
-prefix="$work/prefix"
-trap 'WINEPREFIX="$prefix" "$wine" --server -k 2>/dev/null || true; rm -rf "$work"' EXIT
-
-"$root/tests/wine/make-prefix.sh" --keep-z "$prefix"
-export WINEPREFIX="$prefix"
 
 file="$work/data.bin"
 head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$file"

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "http/DownloadUrl.h"
+#include "http/HeaderQuery.h"
 #include "http/PartialDownload.h"
 #include "http/PartialRecordFile.h"
 #include "http/RequestTarget.h"
@@ -31,20 +32,6 @@ DWORD RequestFlags(bool secure) {
   DWORD flags = WINHTTP_FLAG_REFRESH | WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
   if (secure) flags |= WINHTTP_FLAG_SECURE;
   return flags;
-}
-
-// One header of an answer as text; empty when absent.
-std::wstring QueryHeaderText(HINTERNET request, DWORD query) {
-  DWORD size = 0;
-  WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &size,
-                      WINHTTP_NO_HEADER_INDEX);
-  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return {};
-  std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
-  if (!WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &size,
-                           WINHTTP_NO_HEADER_INDEX))
-    return {};
-  text.resize(size / sizeof(wchar_t));
-  return text;
 }
 
 // The session and connection of one call, and the request target.

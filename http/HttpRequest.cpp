@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "http/BodyDecode.h"
+#include "http/HeaderQuery.h"
 #include "http/ProxyFallback.h"
 #include "http/RequestTarget.h"
 #include "http/ResponseFields.h"
@@ -20,20 +21,6 @@ constexpr DWORD kTargetBuffer = 1300;
 constexpr size_t kFirstBodyBuffer = 10240;
 constexpr DWORD kIgnoreCertificateErrors = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID |
                                            SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;  // 0x3100
-
-// A header query as text; empty when the header is missing or the query fails.
-std::wstring QueryHeaderText(HINTERNET request, DWORD query) {
-  DWORD size = 0;
-  WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER, &size,
-                      WINHTTP_NO_HEADER_INDEX);
-  if (GetLastError() != ERROR_INSUFFICIENT_BUFFER || size == 0) return {};
-  std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
-  if (!WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, text.data(), &size,
-                           WINHTTP_NO_HEADER_INDEX))
-    return {};
-  text.resize(size / sizeof(wchar_t));
-  return text;
-}
 
 // The receive time-out also bounds the wait for the response headers: some WinHTTP
 // implementations otherwise wait for them without limit.

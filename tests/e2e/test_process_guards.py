@@ -10,17 +10,9 @@ from install_fixtures import installer, list_server_pair, site  # noqa: F401  (f
 from install_site import list_xml
 from report_server import report_server
 from servers import test_certs  # noqa: F401  (fixture)
+from test_window import wait_for
 
 ONE_INSTANCE = "MirelDownloader only run one instance"
-
-
-def wait_for(predicate, timeout, what):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        if predicate():
-            return
-        time.sleep(0.2)
-    raise AssertionError(f"timed out waiting for {what}")
 
 
 def logs_with(log_dir, text):
