@@ -1,0 +1,53 @@
+#include "http/ProxyRoute.h"
+
+#include <utility>
+
+#include "utils/AsciiCase.h"
+
+namespace {
+
+// WinHTTP's codes, spelt out: this file builds without the platform headers.
+constexpr uint32_t kTimeout = 12002;
+constexpr uint32_t kNameNotResolved = 12007;
+constexpr uint32_t kCannotConnect = 12029;
+constexpr uint32_t kConnectionError = 12030;
+constexpr uint32_t kBadAutoProxyScript = 12166;
+constexpr uint32_t kUnableToDownloadScript = 12167;
+constexpr uint32_t kAutoProxyServiceError = 12178;
+constexpr uint32_t kAutodetectionFailed = 12180;
+
+std::wstring HostKey(std::wstring_view host) {
+  std::wstring key(host);
+  for (wchar_t& c : key) c = utils::ToLowerAscii(c);
+  return key;
+}
+
+}  // namespace
+
+bool IsRouteFailure(uint32_t winHttpError) {
+  switch (winHttpError) {
+    case kTimeout:
+    case kNameNotResolved:
+    case kCannotConnect:
+    case kConnectionError:
+    case kBadAutoProxyScript:
+    case kUnableToDownloadScript:
+    case kAutoProxyServiceError:
+    case kAutodetectionFailed:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::optional<ProxyRoute> ProxyRouteBook::Find(std::wstring_view host) const {
+  auto found = routes_.find(HostKey(host));
+  if (found == routes_.end()) return std::nullopt;
+  return found->second;
+}
+
+void ProxyRouteBook::Remember(std::wstring_view host, ProxyRoute route) {
+  routes_[HostKey(host)] = std::move(route);
+}
+
+void ProxyRouteBook::Forget(std::wstring_view host) { routes_.erase(HostKey(host)); }
