@@ -63,21 +63,83 @@ std::optional<DownloadResult> OpenRoute(const std::wstring& agent, const ProxyRo
   return std::nullopt;
 }
 
+constexpr DWORD kProxyAuthRequired = 407;
+
+DWORD QueryStatus(HINTERNET request) {
+  DWORD status = 0;
+  DWORD statusSize = sizeof(status);
+  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize, WINHTTP_NO_HEADER_INDEX))
+    return 0;
+  return status;
+}
+
+// Arms `request` with the logged-on user's credentials for the scheme the proxy offers
+// (no user name: the platform's integrated log-on). False when there is nothing to offer.
+bool OfferUserCredentials(HINTERNET request, const ProxyRoute& route) {
+  DWORD supported = 0, first = 0, target = 0;
+  if (!WinHttpQueryAuthSchemes(request, &supported, &first, &target)) {
+    MLOG_WARN(kTagDownload) << "WinHttpQueryAuthSchemes failed proxy: " << route.proxy
+                            << " error code: " << GetLastError();
+    return false;
+  }
+  const DWORD scheme = ChooseProxyAuthScheme(supported, first);
+  if (scheme == 0) return false;
+  if (!WinHttpSetCredentials(request, WINHTTP_AUTH_TARGET_PROXY, scheme, nullptr, nullptr, nullptr)) {
+    MLOG_WARN(kTagDownload) << "WinHttpSetCredentials failed proxy: " << route.proxy << " scheme: " << scheme
+                            << " error code: " << GetLastError();
+    return false;
+  }
+  return true;
+}
+
+// The proxy still demands credentials after the user's were offered (or none could be):
+// the transfer cannot be sent, and asking again would only loop.
+DownloadResult ProxyRefused(const Server& server, const std::wstring& url) {
+  MLOG_ERROR(kTagDownload) << "proxy " << server.route.proxy << " refused the transfer. http code: "
+                           << static_cast<unsigned>(kProxyAuthRequired) << " url: " << url;
+  DownloadResult result = Failure(DownloadError::kSend, kProxyAuthRequired);
+  result.httpStatus = kProxyAuthRequired;
+  return result;
+}
+
+// Sends `request` with `headers` (may be empty) and waits for its answer; a proxy's 407 is
+// answered once with the user's credentials. sendError: the send's failure, else 0.
+// False when the request could not be sent or no answer came.
+bool SendOnRoute(const Server& server, HINTERNET request, const std::wstring& headers, DWORD& sendError,
+                 DWORD& status) {
+  sendError = 0;
+  status = 0;
+  for (int round = 0; round < 2; ++round) {
+    const BOOL sent = headers.empty()
+                          ? WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)
+                          : WinHttpSendRequest(request, headers.c_str(), static_cast<DWORD>(-1L),
+                                               WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
+    if (!sent) {
+      sendError = GetLastError();
+      return false;
+    }
+    if (!WinHttpReceiveResponse(request, nullptr)) return false;
+    status = QueryStatus(request);
+    if (status != kProxyAuthRequired || server.route.IsDefault() || round == 1 ||
+        !OfferUserCredentials(request, server.route))
+      return true;
+  }
+  return true;
+}
+
 // What the HEAD answer says of the file: its length (read as text, so sizes past 4 GiB
 // work; 0 when absent or when the HEAD fails) and its validators. sendError: why the HEAD
-// could not be sent, 0 when it was.
-PartialRecord ProbeHead(const Server& server, const std::wstring& url, DWORD& sendError) {
+// could not be sent, 0 when it was; status: its answer's, 0 when none.
+PartialRecord ProbeHead(const Server& server, const std::wstring& url, DWORD& sendError, DWORD& status) {
   PartialRecord answer;
   answer.url = url;
   sendError = 0;
+  status = 0;
   WinHttpHandle head(WinHttpOpenRequest(server.connection.Get(), L"HEAD", server.object.c_str(), nullptr,
                                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, RequestFlags(server.secure)));
   if (!head) return answer;
-  if (!WinHttpSendRequest(head.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)) {
-    sendError = GetLastError();
-    return answer;
-  }
-  if (!WinHttpReceiveResponse(head.Get(), nullptr)) return answer;
+  if (!SendOnRoute(server, head.Get(), L"", sendError, status)) return answer;
   answer.length = ParseContentLengthText(QueryHeaderText(head.Get(), WINHTTP_QUERY_CONTENT_LENGTH)).value_or(0);
   answer.etag = QueryHeaderText(head.Get(), WINHTTP_QUERY_ETAG);
   answer.lastModified = QueryHeaderText(head.Get(), WINHTTP_QUERY_LAST_MODIFIED);
@@ -116,9 +178,11 @@ std::optional<DownloadResult> Reach(const std::wstring& url, const std::wstring&
   std::optional<ProxyRoute> route = remembered.value_or(ProxyRoute{});
   std::vector<ProxyRoute> tried;
   DWORD sendError = 0;
+  DWORD status = 0;
   while (route) {
     if (auto failed = OpenRoute(agent, *route, server)) return failed;
-    head = ProbeHead(server, url, sendError);
+    head = ProbeHead(server, url, sendError, status);
+    if (status == kProxyAuthRequired && !route->IsDefault()) return ProxyRefused(server, url);
     if (sendError == 0) {
       RememberProxyRoute(server.host, *route);
       if (!route->IsDefault())
@@ -139,19 +203,17 @@ std::optional<DownloadResult> SendGet(const Server& server, const std::wstring& 
   get.Reset(WinHttpOpenRequest(server.connection.Get(), L"GET", server.object.c_str(), nullptr, WINHTTP_NO_REFERER,
                                WINHTTP_DEFAULT_ACCEPT_TYPES, RequestFlags(server.secure)));
   if (!get) return Failure(DownloadError::kOpenRequest, GetLastError());
-  const BOOL sent = headers.empty()
-                        ? WinHttpSendRequest(get.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)
-                        : WinHttpSendRequest(get.Get(), headers.c_str(), static_cast<DWORD>(-1L),
-                                             WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
-  if (!sent) return Failure(DownloadError::kSend, GetLastError());
-  if (!WinHttpReceiveResponse(get.Get(), nullptr)) return Failure(DownloadError::kReceive, GetLastError());
-  DWORD statusSize = sizeof(status);
-  if (!WinHttpQueryHeaders(get.Get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize, WINHTTP_NO_HEADER_INDEX)) {
+  DWORD sendError = 0;
+  if (!SendOnRoute(server, get.Get(), headers, sendError, status)) {
+    const DWORD error = GetLastError();
+    return sendError != 0 ? Failure(DownloadError::kSend, sendError) : Failure(DownloadError::kReceive, error);
+  }
+  if (status == 0) {
     const DWORD error = GetLastError();
     MLOG_WARN(kTagDownload) << "WinHttpQueryHeaders for the status failed url: " << url << " error code: " << error;
     return Failure(DownloadError::kReceive, error);
   }
+  if (status == kProxyAuthRequired && !server.route.IsDefault()) return ProxyRefused(server, url);
   return std::nullopt;
 }
 

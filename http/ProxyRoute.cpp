@@ -15,6 +15,8 @@ constexpr uint32_t kBadAutoProxyScript = 12166;
 constexpr uint32_t kUnableToDownloadScript = 12167;
 constexpr uint32_t kAutoProxyServiceError = 12178;
 constexpr uint32_t kAutodetectionFailed = 12180;
+constexpr uint32_t kSchemeNtlm = 0x2;
+constexpr uint32_t kSchemeNegotiate = 0x10;
 
 std::wstring HostKey(std::wstring_view host) {
   std::wstring key(host);
@@ -51,3 +53,10 @@ void ProxyRouteBook::Remember(std::wstring_view host, ProxyRoute route) {
 }
 
 void ProxyRouteBook::Forget(std::wstring_view host) { routes_.erase(HostKey(host)); }
+
+uint32_t ChooseProxyAuthScheme(uint32_t supported, uint32_t first) {
+  if (supported & kSchemeNegotiate) return kSchemeNegotiate;
+  if (supported & kSchemeNtlm) return kSchemeNtlm;
+  if (first != 0 && (supported & first) == first) return first;
+  return 0;
+}

@@ -32,3 +32,8 @@ class ProxyRouteBook {
  private:
   std::map<std::wstring, ProxyRoute> routes_;
 };
+
+// The scheme to answer a proxy's 407 with, from WinHttpQueryAuthSchemes' `supported` set
+// and `first` choice, for the logged-on user's own credentials (no user name): Negotiate,
+// else NTLM, the integrated ones; else the proxy's first choice. 0 when none is offered.
+uint32_t ChooseProxyAuthScheme(uint32_t supported, uint32_t first);

@@ -49,4 +49,22 @@ TEST(ProxyRouteBook, RemembersPerHostWithoutCase) {
   EXPECT_TRUE(book.Find(L"other.example").has_value());
 }
 
+TEST(ChooseProxyAuthScheme, IntegratedSchemesFirst) {
+  constexpr uint32_t basic = 0x1, ntlm = 0x2, digest = 0x8, negotiate = 0x10;
+  const struct {
+    uint32_t supported, first, chosen;
+  } cases[] = {
+      {negotiate | ntlm | basic, basic, negotiate},
+      {ntlm | basic, basic, ntlm},
+      {basic | digest, digest, digest},
+      {basic, basic, basic},
+      {basic, digest, 0},  // a first choice outside the offered set is no choice
+      {0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.supported << " first " << c.first);
+    EXPECT_EQ(ChooseProxyAuthScheme(c.supported, c.first), c.chosen);
+  }
+}
+
 }  // namespace
