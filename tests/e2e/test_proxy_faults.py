@@ -1,0 +1,64 @@
+"""Package transfers through the user's proxy to a host only the proxy reaches: a proxy that
+demands credentials gets the logged-on user's once and, refusing them, ends the run with
+install error 8 (no loop, no prompt, no long wait); a transfer cut behind the proxy is
+resumed through it."""
+import time
+
+from http_probe import set_ie_proxy
+from install_fixtures import installer, list_server_pair, site  # noqa: F401  (fixtures)
+from install_harness import RUN_TIMEOUT
+from install_site import list_xml
+from package_server import Fault, PackageServer
+from servers import FaultServer, HttpProxy, respond, test_certs  # noqa: F401  (fixture)
+
+# A name no resolver knows: only a proxy could reach it.
+PACKAGE_HOST = "packages.mirel-test.invalid:8080"
+
+
+def demand_credentials(request, conn):
+    respond(conn, 407, "credentials required",
+            [("Proxy-Authenticate", "Negotiate"), ("Proxy-Authenticate", "NTLM"),
+             ("Proxy-Authenticate", 'Basic realm="mirel"')])
+
+
+def test_a_proxy_refusing_the_users_credentials_ends_the_run_with_8(installer, site):
+    entry = site.component(7, url=f"http://{PACKAGE_HOST}/packages/7/component7.exe")
+    site.publish(list_xml([entry]))
+    with FaultServer(demand_credentials, max_seconds=2 * RUN_TIMEOUT) as proxy:
+        set_ie_proxy(installer.prefix, proxy=f"{proxy.host}:{proxy.port}")
+        started = time.monotonic()
+        run = installer.run()
+        elapsed = time.monotonic() - started
+    assert not run.timed_out and run.exit_code == 8 and run.ended[:2] == (11, 8)
+    name = f"{proxy.host}:{proxy.port}"
+    assert run.has(f"proxy {name} refused the transfer. http code: 407 url: {entry['url']}", "Download", "Error")
+    package = [r for r in proxy.requests if "component7.exe" in r.target]
+    # The HEAD, then once more with the user's credentials (a multi-leg scheme may take one
+    # further round inside the platform); refused, the transfer ends: no GET, no loop.
+    assert 2 <= len(package) <= 3 and {r.method for r in package} == {"HEAD"}
+    assert not [m for m in run.messages("Component", "Warn") if " attempt " in m]
+    assert elapsed < RUN_TIMEOUT / 2
+
+
+def test_a_transfer_cut_behind_the_proxy_resumes_through_it(installer, site):
+    entry = site.component(7)
+    data = (site.primary / "packages" / "7" / entry["name"]).read_bytes()
+    size = len(data)
+    # The usage reports try the proxy too, and their server is not running: refused.
+    with PackageServer(data, faults=[Fault(cut=size // 2)], max_seconds=3 * RUN_TIMEOUT) as origin, \
+            HttpProxy(port_map={PACKAGE_HOST: (origin.server.host, origin.server.port)},
+                      max_seconds=3 * RUN_TIMEOUT, expect_errors=(ConnectionRefusedError,)) as proxy:
+        entry["url"] = f"http://{PACKAGE_HOST}/packages/7/{entry['name']}"
+        site.publish(list_xml([entry]))
+        set_ie_proxy(installer.prefix, proxy=proxy.proxy_name)
+        run = installer.run()
+    assert not run.timed_out and run.exit_code == 0 and run.ended == (10, 0, "success")
+    [warn] = [m for m in run.messages("Component", "Warn") if " attempt " in m]
+    kept = int(warn.split(" bytes kept: ")[1].split(".")[0])
+    assert 0 < kept <= size // 2
+    assert run.has(f"resume download at {kept} of {size} bytes", "Download", "Info")
+    assert [(g.status, g.range) for g in origin.gets] == [(200, ""), (206, f"bytes={kept}-")]
+    # Both calls went through the proxy; the second started on the route the first found.
+    assert [m for m in run.messages("Download", "Info") if m.startswith("download through the proxy ")] == \
+        [f"download through the proxy {proxy.proxy_name} url: {entry['url']}"] * 2
+    assert [r.method for r in proxy.requests if PACKAGE_HOST in r.target] == ["HEAD", "GET", "HEAD", "GET"]
