@@ -71,7 +71,17 @@ class ProxyNetwork:
         self.proxy = proxy
 
     def script_url(self):
-        return f"http://{servers.LOOPBACK}:{self.web.http_ports[0]}/proxy.pac"
+        return f"http://{self.web.host}:{self.web.http_ports[0]}/proxy.pac"
+
+    @property
+    def proxy_name(self):
+        return self.proxy.proxy_name
+
+    def tunnels(self):
+        """(method, target) of every request the proxy was asked to carry."""
+        if isinstance(self.proxy, servers.Squid):
+            return {(method, url) for method, url, _ in self.proxy.access_log()}
+        return {(r.method, r.target) for r in self.proxy.requests}
 
     def publish_script(self, body):
         (self.site.primary / "proxy.pac").write_text(body)
@@ -85,16 +95,34 @@ def site(tmp_path, bin_dir):
     return InstallSite(tmp_path / "site", bin_dir)
 
 
-@pytest.fixture
-def network(tmp_path, site, test_certs):
-    web = servers.Nginx(tmp_path / "nginx", site.primary, http_ports=[0], https=[(0, test_certs.localhost)],
-                        max_seconds=3 * RUN_TIMEOUT)
-    with DeadEnds([PRIMARY_PORT, FALLBACK_PORT, REPORT_PORT]) as direct, web:
-        https_port = web.https[0][0]
-        # The usage reports take the proxy too; nginx refuses them, which they survive.
-        port_map = {PRIMARY_HOST: (servers.LOOPBACK, https_port), REPORT_HOST: (servers.LOOPBACK, https_port)}
-        with HttpProxy(port_map=port_map, max_seconds=3 * RUN_TIMEOUT) as proxy:
-            yield ProxyNetwork(site, web, proxy, direct)
+# Where the servers listen, beside the dead ends on 127.0.0.1, when squid is the proxy: squid
+# resolves the list host's name there, the program itself cannot.
+SERVERS_BEHIND_SQUID = "127.0.0.2"
+
+
+@pytest.fixture(params=["scripted proxy", "squid"])
+def network(request, tmp_path, site, test_certs):
+    squid = request.param == "squid"
+    if squid and servers.squid_unusable():
+        pytest.skip(servers.squid_unusable())
+    dead_ends = DeadEnds([PRIMARY_PORT, FALLBACK_PORT, REPORT_PORT])
+    if squid:
+        web = servers.Nginx(tmp_path / "nginx", site.primary, http_ports=[0],
+                            https=[(PRIMARY_PORT, test_certs.localhost)], max_seconds=3 * RUN_TIMEOUT,
+                            host=SERVERS_BEHIND_SQUID)
+        # The usage reports find nothing behind squid either: it answers them with an error.
+        proxy = servers.Squid({"localhost": SERVERS_BEHIND_SQUID}, max_seconds=3 * RUN_TIMEOUT)
+    else:
+        web = servers.Nginx(tmp_path / "nginx", site.primary, http_ports=[0], https=[(0, test_certs.localhost)],
+                            max_seconds=3 * RUN_TIMEOUT)
+    with dead_ends, web:
+        if not squid:
+            # The usage reports take the proxy too; nginx refuses them, which they survive.
+            https_port = web.https[0][0]
+            port_map = {PRIMARY_HOST: (servers.LOOPBACK, https_port), REPORT_HOST: (servers.LOOPBACK, https_port)}
+            proxy = HttpProxy(port_map=port_map, max_seconds=3 * RUN_TIMEOUT)
+        with proxy:
+            yield ProxyNetwork(site, web, proxy, dead_ends)
 
 
 @pytest.fixture
@@ -124,10 +152,10 @@ SETTINGS = ["named proxy", "configuration script"]
 def test_list_and_packages_arrive_through_the_users_proxy(installer, network, settings):
     entries = publish_components(network.site)
     if settings == "named proxy":
-        set_ie_proxy(installer.prefix, proxy=network.proxy.proxy_name)
+        set_ie_proxy(installer.prefix, proxy=network.proxy_name)
     else:
         network.publish_script('function FindProxyForURL(url, host) { return "PROXY %s"; }'
-                               % network.proxy.proxy_name)
+                               % network.proxy_name)
         set_ie_proxy(installer.prefix, auto_config_url=network.script_url())
     run = installer.run({"installUI": True})
     assert not run.timed_out and run.exit_code == 0 and run.ended == (10, 0, "success")
@@ -137,10 +165,10 @@ def test_list_and_packages_arrive_through_the_users_proxy(installer, network, se
     assert package_requests(network, entries) == expected_package_requests(entries)
     assert not [m for m in run.messages("Component", "Warn") if " attempt " in m]
     through = [m for m in run.messages("Download", "Info") if m.startswith("download through the proxy ")]
-    assert through == [f"download through the proxy {network.proxy.proxy_name} url: {e['url']}" for e in entries]
+    assert through == [f"download through the proxy {network.proxy_name} url: {e['url']}" for e in entries]
     # Every byte went through the proxy's tunnels to the list host.
-    assert {(r.method, r.target) for r in network.proxy.requests} <= {("CONNECT", PRIMARY_HOST),
-                                                                      ("CONNECT", REPORT_HOST)}
+    assert ("CONNECT", PRIMARY_HOST) in network.tunnels()
+    assert network.tunnels() <= {("CONNECT", PRIMARY_HOST), ("CONNECT", REPORT_HOST)}
     # One direct try, the list's first attempt: the packages start on the list's route.
     assert network.direct.connections[PRIMARY_PORT] == 1
     # The script, when there is one, is fetched before the packages and not for them.
@@ -165,6 +193,6 @@ def test_settings_that_route_the_host_direct_leave_the_proxy_unused(installer, n
     run = installer.run({"installUI": True})
     # Directly the list host refuses: without the proxy the run cannot fetch its list.
     assert not run.timed_out and run.exit_code != 0
-    assert network.proxy.requests == []
+    assert network.tunnels() == set()
     assert not run.has("download through the proxy ", "Download")
     assert package_requests(network, []) == []
