@@ -2,7 +2,12 @@
 demands credentials gets the logged-on user's once and, refusing them, ends the run with
 install error 8 (no loop, no prompt, no long wait); a transfer cut behind the proxy is
 resumed through it."""
+import contextlib
 import time
+
+import pytest
+
+import servers
 
 from http_probe import set_ie_proxy
 from install_fixtures import installer, list_server_pair, site  # noqa: F401  (fixtures)
@@ -40,18 +45,39 @@ def test_a_proxy_refusing_the_users_credentials_ends_the_run_with_8(installer, s
     assert elapsed < RUN_TIMEOUT / 2
 
 
-def test_a_transfer_cut_behind_the_proxy_resumes_through_it(installer, site):
+@contextlib.contextmanager
+def proxy_to(kind, origin):
+    """(proxy, package host) with the package host reachable only through the proxy."""
+    if kind == "squid":
+        if servers.squid_unusable():
+            pytest.skip(servers.squid_unusable())
+        with servers.Squid({PACKAGE_HOST.split(":")[0]: origin.server.host}, max_seconds=3 * RUN_TIMEOUT) as squid:
+            yield squid, f"{PACKAGE_HOST.split(':')[0]}:{origin.server.port}"
+        return
+    # The usage reports try the proxy too, and their server is not running: refused.
+    with HttpProxy(port_map={PACKAGE_HOST: (origin.server.host, origin.server.port)},
+                   max_seconds=3 * RUN_TIMEOUT, expect_errors=(ConnectionRefusedError,)) as proxy:
+        yield proxy, PACKAGE_HOST
+
+
+def package_methods(proxy, host):
+    if isinstance(proxy, servers.Squid):
+        return [method for method, url, _ in proxy.access_log() if host in url]
+    return [r.method for r in proxy.requests if host in r.target]
+
+
+@pytest.mark.parametrize("kind", ["scripted proxy", "squid"])
+def test_a_transfer_cut_behind_the_proxy_resumes_through_it(installer, site, kind):
     entry = site.component(7)
     data = (site.primary / "packages" / "7" / entry["name"]).read_bytes()
     size = len(data)
-    # The usage reports try the proxy too, and their server is not running: refused.
     with PackageServer(data, faults=[Fault(cut=size // 2)], max_seconds=3 * RUN_TIMEOUT) as origin, \
-            HttpProxy(port_map={PACKAGE_HOST: (origin.server.host, origin.server.port)},
-                      max_seconds=3 * RUN_TIMEOUT, expect_errors=(ConnectionRefusedError,)) as proxy:
-        entry["url"] = f"http://{PACKAGE_HOST}/packages/7/{entry['name']}"
+            proxy_to(kind, origin) as (proxy, host):
+        entry["url"] = f"http://{host}/packages/7/{entry['name']}"
         site.publish(list_xml([entry]))
         set_ie_proxy(installer.prefix, proxy=proxy.proxy_name)
         run = installer.run()
+        methods = package_methods(proxy, host)
     assert not run.timed_out and run.exit_code == 0 and run.ended == (10, 0, "success")
     [warn] = [m for m in run.messages("Component", "Warn") if " attempt " in m]
     kept = int(warn.split(" bytes kept: ")[1].split(".")[0])
@@ -61,4 +87,4 @@ def test_a_transfer_cut_behind_the_proxy_resumes_through_it(installer, site):
     # Both calls went through the proxy; the second started on the route the first found.
     assert [m for m in run.messages("Download", "Info") if m.startswith("download through the proxy ")] == \
         [f"download through the proxy {proxy.proxy_name} url: {entry['url']}"] * 2
-    assert [r.method for r in proxy.requests if PACKAGE_HOST in r.target] == ["HEAD", "GET", "HEAD", "GET"]
+    assert methods == ["HEAD", "GET", "HEAD", "GET"]
