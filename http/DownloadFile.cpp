@@ -104,11 +104,12 @@ DownloadResult ProxyRefused(const Server& server, const std::wstring& url) {
 }
 
 // Sends `request` with `headers` (may be empty) and waits for its answer; a proxy's 407 is
-// answered once with the user's credentials. sendError: the send's failure, else 0.
-// False when the request could not be sent or no answer came.
+// answered once with the user's credentials. sendError: the send's failure, answerError:
+// the wait's, else 0. False when the request could not be sent or no answer came.
 bool SendOnRoute(const Server& server, HINTERNET request, const std::wstring& headers, DWORD& sendError,
-                 DWORD& status) {
+                 DWORD& answerError, DWORD& status) {
   sendError = 0;
+  answerError = 0;
   status = 0;
   for (int round = 0; round < 2; ++round) {
     const BOOL sent = headers.empty()
@@ -119,7 +120,10 @@ bool SendOnRoute(const Server& server, HINTERNET request, const std::wstring& he
       sendError = GetLastError();
       return false;
     }
-    if (!WinHttpReceiveResponse(request, nullptr)) return false;
+    if (!WinHttpReceiveResponse(request, nullptr)) {
+      answerError = GetLastError();
+      return false;
+    }
     status = QueryStatus(request);
     if (status != kProxyAuthRequired || server.route.IsDefault() || round == 1 ||
         !OfferUserCredentials(request, server.route))
@@ -129,17 +133,23 @@ bool SendOnRoute(const Server& server, HINTERNET request, const std::wstring& he
 }
 
 // What the HEAD answer says of the file: its length (read as text, so sizes past 4 GiB
-// work; 0 when absent or when the HEAD fails) and its validators. sendError: why the HEAD
-// could not be sent, 0 when it was; status: its answer's, 0 when none.
-PartialRecord ProbeHead(const Server& server, const std::wstring& url, DWORD& sendError, DWORD& status) {
+// work; 0 when absent or when the HEAD fails) and its validators. reachError: why the HEAD
+// had no answer (its send or the wait for the answer failed), 0 when it had one; status:
+// the answer's, 0 when none.
+PartialRecord ProbeHead(const Server& server, const std::wstring& url, DWORD& reachError, DWORD& status) {
   PartialRecord answer;
   answer.url = url;
-  sendError = 0;
+  reachError = 0;
   status = 0;
   WinHttpHandle head(WinHttpOpenRequest(server.connection.Get(), L"HEAD", server.object.c_str(), nullptr,
                                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, RequestFlags(server.secure)));
   if (!head) return answer;
-  if (!SendOnRoute(server, head.Get(), L"", sendError, status)) return answer;
+  DWORD sendError = 0, answerError = 0;
+  if (!SendOnRoute(server, head.Get(), L"", sendError, answerError, status)) {
+    // A connection reset or refused may surface only once the answer is awaited.
+    reachError = sendError != 0 ? sendError : answerError;
+    return answer;
+  }
   answer.length = ParseContentLengthText(QueryHeaderText(head.Get(), WINHTTP_QUERY_CONTENT_LENGTH)).value_or(0);
   answer.etag = QueryHeaderText(head.Get(), WINHTTP_QUERY_ETAG);
   answer.lastModified = QueryHeaderText(head.Get(), WINHTTP_QUERY_LAST_MODIFIED);
@@ -177,19 +187,19 @@ std::optional<DownloadResult> Reach(const std::wstring& url, const std::wstring&
   const std::optional<ProxyRoute> remembered = RememberedProxyRoute(server.host);
   std::optional<ProxyRoute> route = remembered.value_or(ProxyRoute{});
   std::vector<ProxyRoute> tried;
-  DWORD sendError = 0;
+  DWORD reachError = 0;
   DWORD status = 0;
   while (route) {
     if (auto failed = OpenRoute(agent, *route, server)) return failed;
-    head = ProbeHead(server, url, sendError, status);
+    head = ProbeHead(server, url, reachError, status);
     if (status == kProxyAuthRequired && !route->IsDefault()) return ProxyRefused(server, url);
-    if (sendError == 0) {
+    if (reachError == 0) {
       RememberProxyRoute(server.host, *route);
       if (!route->IsDefault())
         MLOG_INFO(kTagDownload) << "download through the proxy " << route->proxy << " url: " << url;
       return std::nullopt;
     }
-    if (!IsRouteFailure(sendError)) return std::nullopt;
+    if (!IsRouteFailure(reachError)) return std::nullopt;
     if (remembered && tried.empty()) ForgetProxyRoute(server.host);
     tried.push_back(*route);
     route = NextRoute(server, url, tried);
@@ -203,11 +213,9 @@ std::optional<DownloadResult> SendGet(const Server& server, const std::wstring& 
   get.Reset(WinHttpOpenRequest(server.connection.Get(), L"GET", server.object.c_str(), nullptr, WINHTTP_NO_REFERER,
                                WINHTTP_DEFAULT_ACCEPT_TYPES, RequestFlags(server.secure)));
   if (!get) return Failure(DownloadError::kOpenRequest, GetLastError());
-  DWORD sendError = 0;
-  if (!SendOnRoute(server, get.Get(), headers, sendError, status)) {
-    const DWORD error = GetLastError();
-    return sendError != 0 ? Failure(DownloadError::kSend, sendError) : Failure(DownloadError::kReceive, error);
-  }
+  DWORD sendError = 0, answerError = 0;
+  if (!SendOnRoute(server, get.Get(), headers, sendError, answerError, status))
+    return sendError != 0 ? Failure(DownloadError::kSend, sendError) : Failure(DownloadError::kReceive, answerError);
   if (status == 0) {
     const DWORD error = GetLastError();
     MLOG_WARN(kTagDownload) << "WinHttpQueryHeaders for the status failed url: " << url << " error code: " << error;

@@ -15,6 +15,13 @@ constexpr uint32_t kBadAutoProxyScript = 12166;
 constexpr uint32_t kUnableToDownloadScript = 12167;
 constexpr uint32_t kAutoProxyServiceError = 12178;
 constexpr uint32_t kAutodetectionFailed = 12180;
+// Some WinHTTP implementations pass the socket's own error up instead.
+constexpr uint32_t kSocketNetUnreachable = 10051;
+constexpr uint32_t kSocketConnectionReset = 10054;
+constexpr uint32_t kSocketTimedOut = 10060;
+constexpr uint32_t kSocketRefused = 10061;
+constexpr uint32_t kSocketHostUnreachable = 10065;
+constexpr uint32_t kSocketHostNotFound = 11001;
 constexpr uint32_t kSchemeNtlm = 0x2;
 constexpr uint32_t kSchemeNegotiate = 0x10;
 
@@ -36,6 +43,12 @@ bool IsRouteFailure(uint32_t winHttpError) {
     case kUnableToDownloadScript:
     case kAutoProxyServiceError:
     case kAutodetectionFailed:
+    case kSocketNetUnreachable:
+    case kSocketConnectionReset:
+    case kSocketTimedOut:
+    case kSocketRefused:
+    case kSocketHostUnreachable:
+    case kSocketHostNotFound:
       return true;
     default:
       return false;

@@ -24,6 +24,7 @@ import shutil
 import signal
 import socket
 import ssl
+import struct
 import subprocess
 import sys
 import tempfile
@@ -603,6 +604,52 @@ class HttpProxy(FaultServer):
         copy(client, upstream)
         back.join(timeout=15)
         upstream.close()
+
+
+class DeadEnds:
+    """Ports as a network without a direct route shows them: every connection is accepted,
+    counted and reset at once. Port 0 takes a free one; `ports` holds those in use, and
+    `connections` the count per port. Bounded in time and count."""
+
+    def __init__(self, ports, max_seconds=300, max_connections=200):
+        self._socks = []
+        for port in ports:
+            sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            sock.bind((LOOPBACK, port))
+            sock.listen(16)
+            sock.settimeout(0.5)
+            self._socks.append(sock)
+        self.ports = [s.getsockname()[1] for s in self._socks]
+        self.connections = {port: 0 for port in self.ports}
+        self._deadline = time.monotonic() + max_seconds
+        self._left = max_connections
+        self._stopping = threading.Event()
+        self._threads = [threading.Thread(target=self._serve, args=(s,), daemon=True) for s in self._socks]
+
+    def _serve(self, sock):
+        port = sock.getsockname()[1]
+        while not self._stopping.is_set() and time.monotonic() < self._deadline and self._left > 0:
+            try:
+                conn, _ = sock.accept()
+            except OSError:
+                continue
+            self._left -= 1
+            self.connections[port] += 1
+            conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            conn.close()
+
+    def __enter__(self):
+        for t in self._threads:
+            t.start()
+        return self
+
+    def __exit__(self, *exc):
+        self._stopping.set()
+        for t in self._threads:
+            t.join(timeout=5)
+        for sock in self._socks:
+            sock.close()
 
 
 def squid_unusable():

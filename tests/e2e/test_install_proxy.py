@@ -1,15 +1,10 @@
 """Silent installs on a network only a proxy reaches: the list host's ports refuse every
 direct connection, and the proxy maps them to the real server. The list and the packages
 take the route the user's Internet settings give; the packages start on the list's route."""
-import socket
-import struct
-import threading
-import time
-
 import pytest
 
 import servers
-from http_probe import server_life, set_ie_proxy
+from http_probe import set_ie_proxy
 from install_harness import RUN_TIMEOUT, Installer, stamp_with
 from install_site import FALLBACK_PORT, PRIMARY_HOST, PRIMARY_PORT, InstallSite, list_xml
 from report_server import REPORT_PORT
@@ -19,54 +14,10 @@ COMPONENTS = (7, 1)
 REPORT_HOST = f"localhost:{REPORT_PORT}"
 
 
-class DeadEnds:
-    """The list ports as a network without a direct route shows them: every direct
-    connection is accepted, counted and reset at once. Bounded in time and count."""
-
-    def __init__(self, ports, max_seconds=3 * RUN_TIMEOUT, max_connections=200):
-        self.connections = {port: 0 for port in ports}
-        self._socks = []
-        for port in ports:
-            sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-            sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-            sock.bind((servers.LOOPBACK, port))
-            sock.listen(16)
-            sock.settimeout(0.5)
-            self._socks.append(sock)
-        self._deadline = time.monotonic() + max_seconds
-        self._left = max_connections
-        self._stopping = threading.Event()
-        self._threads = [threading.Thread(target=self._serve, args=(s,), daemon=True) for s in self._socks]
-
-    def _serve(self, sock):
-        port = sock.getsockname()[1]
-        while not self._stopping.is_set() and time.monotonic() < self._deadline and self._left > 0:
-            try:
-                conn, _ = sock.accept()
-            except OSError:
-                continue
-            self._left -= 1
-            self.connections[port] += 1
-            conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
-            conn.close()
-
-    def __enter__(self):
-        for t in self._threads:
-            t.start()
-        return self
-
-    def __exit__(self, *exc):
-        self._stopping.set()
-        for t in self._threads:
-            t.join(timeout=5)
-        for sock in self._socks:
-            sock.close()
-
-
 class ProxyNetwork:
     def __init__(self, site, web, proxy, direct):
         self.site = site
-        self.direct = direct  # DeadEnds
+        self.direct = direct  # servers.DeadEnds
         self.web = web      # nginx: HTTPS behind the proxy, plain HTTP for the script
         self.proxy = proxy
 
@@ -105,7 +56,7 @@ def network(request, tmp_path, site, test_certs):
     squid = request.param == "squid"
     if squid and servers.squid_unusable():
         pytest.skip(servers.squid_unusable())
-    dead_ends = DeadEnds([PRIMARY_PORT, FALLBACK_PORT, REPORT_PORT])
+    dead_ends = servers.DeadEnds([PRIMARY_PORT, FALLBACK_PORT, REPORT_PORT], max_seconds=3 * RUN_TIMEOUT)
     if squid:
         web = servers.Nginx(tmp_path / "nginx", site.primary, http_ports=[0],
                             https=[(PRIMARY_PORT, test_certs.localhost)], max_seconds=3 * RUN_TIMEOUT,

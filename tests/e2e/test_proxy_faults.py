@@ -88,3 +88,37 @@ def test_a_transfer_cut_behind_the_proxy_resumes_through_it(installer, site, kin
     assert [m for m in run.messages("Download", "Info") if m.startswith("download through the proxy ")] == \
         [f"download through the proxy {proxy.proxy_name} url: {entry['url']}"] * 2
     assert methods == ["HEAD", "GET", "HEAD", "GET"]
+
+
+def test_a_remembered_route_that_fails_is_decided_again(installer, site):
+    """The list arrives directly from localhost, so that route is remembered for the host;
+    the packages are on another port of localhost that only the proxy reaches: the first
+    package's remembered route fails once, the decision runs again and finds the user's
+    proxy, and the second package starts on that."""
+    entries = [site.component(i) for i in (7, 1)]
+    files = {f"/packages/{e['id']}/{e['name']}": (site.primary / "packages" / str(e["id"]) / e["name"]).read_bytes()
+             for e in entries}
+
+    def serve(request, conn):
+        data = files[request.target]
+        if request.method == "HEAD":
+            respond(conn, 200, b"", [("Content-Length", str(len(data)))])
+        else:
+            respond(conn, 200, data)
+
+    with FaultServer(serve, max_seconds=3 * RUN_TIMEOUT) as origin, \
+            servers.DeadEnds([0], max_seconds=3 * RUN_TIMEOUT) as direct, \
+            HttpProxy(port_map={f"localhost:{direct.ports[0]}": (origin.host, origin.port)},
+                      max_seconds=3 * RUN_TIMEOUT, expect_errors=(ConnectionRefusedError,)) as proxy:
+        hidden = f"localhost:{direct.ports[0]}"
+        for e in entries:
+            e["url"] = f"http://{hidden}/packages/{e['id']}/{e['name']}"
+        site.publish(list_xml(entries))
+        set_ie_proxy(installer.prefix, proxy=proxy.proxy_name)
+        run = installer.run({"installUI": True})
+    assert not run.timed_out and run.exit_code == 0 and run.ended == (10, 0, "success")
+    assert direct.connections[direct.ports[0]] == 1  # the first package's HEAD only
+    assert [m for m in run.messages("Download", "Info") if m.startswith("download through the proxy ")] == \
+        [f"download through the proxy {proxy.proxy_name} url: {e['url']}" for e in entries]
+    assert [r.method for r in proxy.requests if hidden in r.target] == ["HEAD", "GET", "HEAD", "GET"]
+    assert not [m for m in run.messages("Component", "Warn") if " attempt " in m]

@@ -16,6 +16,13 @@ TEST(IsRouteFailure, OnlyFailuresBeforeAnyServerAnswered) {
       {12166, true},   // bad configuration script
       {12167, true},   // script not downloadable
       {12180, true},   // detection failed
+      {10054, true},   // the socket's own codes, as some WinHTTP implementations report them:
+      {10060, true},   // reset, timed out, refused, unreachable, host unknown
+      {10061, true},
+      {10065, true},
+      {10051, true},
+      {11001, true},
+      {10055, false},  // no buffer space: not the route's fault
       {12157, false},  // secure channel error: another route meets the same certificate
       {12175, false},  // secure failure
       {12152, false},  // invalid server response: a server answered
