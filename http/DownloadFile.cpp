@@ -1,9 +1,11 @@
 #include "http/DownloadFile.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "http/DownloadUrl.h"
 #include "http/HeaderQuery.h"
@@ -12,6 +14,7 @@
 #include "http/RequestTarget.h"
 #include "http/ResponseFields.h"
 #include "http/TransferProgress.h"
+#include "http/UserProxyRoute.h"
 #include "http/WinHttpHandle.h"
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
@@ -34,43 +37,174 @@ DWORD RequestFlags(bool secure) {
   return flags;
 }
 
-// The session and connection of one call, and the request target.
+// The session and connection of one call on its route, and the request target.
 struct Server {
   WinHttpHandle session;
   WinHttpHandle connection;
+  std::wstring host;
+  uint16_t port = 0;
   std::wstring object;
   bool secure = false;
+  ProxyRoute route;
 };
 
-std::optional<DownloadResult> Connect(const std::wstring& url, const std::wstring& userAgent, Server& server) {
-  const std::wstring agent = userAgent.empty() ? std::wstring(kDefaultDownloadUserAgent) : userAgent;
-  std::optional<DownloadUrlParts> parts = SplitDownloadUrl(url);
-  if (!parts) return Failure(DownloadError::kUrl, ERROR_WINHTTP_INVALID_URL);
-  server.object = EscapeRequestTarget(parts->path);
-  server.secure = parts->secure;
-  server.session.Reset(WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                   WINHTTP_NO_PROXY_BYPASS, 0));
-  if (!server.session) return Failure(DownloadError::kOpen, GetLastError());
-  server.connection.Reset(WinHttpConnect(server.session.Get(), parts->host.c_str(), parts->port, 0));
+std::optional<DownloadResult> OpenRoute(const std::wstring& agent, const ProxyRoute& route, Server& server) {
+  server.connection.Reset();
+  server.session.Reset(OpenRouteSession(agent, route));
+  if (!server.session) {
+    const DWORD error = GetLastError();
+    if (!route.IsDefault())
+      MLOG_WARN(kTagDownload) << "WinHttpOpen for proxy " << route.proxy << " failed error code: " << error;
+    return Failure(DownloadError::kOpen, error);
+  }
+  server.route = route;
+  server.connection.Reset(WinHttpConnect(server.session.Get(), server.host.c_str(), server.port, 0));
   if (!server.connection) return Failure(DownloadError::kConnect, GetLastError());
   return std::nullopt;
 }
 
+constexpr DWORD kProxyAuthRequired = 407;
+
+DWORD QueryStatus(HINTERNET request) {
+  DWORD status = 0;
+  DWORD statusSize = sizeof(status);
+  if (!WinHttpQueryHeaders(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
+                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize, WINHTTP_NO_HEADER_INDEX))
+    return 0;
+  return status;
+}
+
+// Arms `request` with the logged-on user's credentials for the scheme the proxy offers
+// (no user name: the platform's integrated log-on). False when there is nothing to offer.
+bool OfferUserCredentials(HINTERNET request, const ProxyRoute& route) {
+  DWORD supported = 0, first = 0, target = 0;
+  if (!WinHttpQueryAuthSchemes(request, &supported, &first, &target)) {
+    MLOG_WARN(kTagDownload) << "WinHttpQueryAuthSchemes failed proxy: " << route.proxy
+                            << " error code: " << GetLastError();
+    return false;
+  }
+  const DWORD scheme = ChooseProxyAuthScheme(supported, first);
+  if (scheme == 0) return false;
+  if (!WinHttpSetCredentials(request, WINHTTP_AUTH_TARGET_PROXY, scheme, nullptr, nullptr, nullptr)) {
+    MLOG_WARN(kTagDownload) << "WinHttpSetCredentials failed proxy: " << route.proxy << " scheme: " << scheme
+                            << " error code: " << GetLastError();
+    return false;
+  }
+  return true;
+}
+
+// The proxy still demands credentials after the user's were offered (or none could be):
+// the transfer cannot be sent, and asking again would only loop.
+DownloadResult ProxyRefused(const Server& server, const std::wstring& url) {
+  MLOG_ERROR(kTagDownload) << "proxy " << server.route.proxy << " refused the transfer. http code: "
+                           << static_cast<unsigned>(kProxyAuthRequired) << " url: " << url;
+  DownloadResult result = Failure(DownloadError::kSend, kProxyAuthRequired);
+  result.httpStatus = kProxyAuthRequired;
+  return result;
+}
+
+// Sends `request` with `headers` (may be empty) and waits for its answer; a proxy's 407 is
+// answered once with the user's credentials. sendError: the send's failure, answerError:
+// the wait's, else 0. False when the request could not be sent or no answer came.
+bool SendOnRoute(const Server& server, HINTERNET request, const std::wstring& headers, DWORD& sendError,
+                 DWORD& answerError, DWORD& status) {
+  sendError = 0;
+  answerError = 0;
+  status = 0;
+  for (int round = 0; round < 2; ++round) {
+    const BOOL sent = headers.empty()
+                          ? WinHttpSendRequest(request, WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)
+                          : WinHttpSendRequest(request, headers.c_str(), static_cast<DWORD>(-1L),
+                                               WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
+    if (!sent) {
+      sendError = GetLastError();
+      return false;
+    }
+    if (!WinHttpReceiveResponse(request, nullptr)) {
+      answerError = GetLastError();
+      return false;
+    }
+    status = QueryStatus(request);
+    if (status != kProxyAuthRequired || server.route.IsDefault() || round == 1 ||
+        !OfferUserCredentials(request, server.route))
+      return true;
+  }
+  return true;
+}
+
 // What the HEAD answer says of the file: its length (read as text, so sizes past 4 GiB
-// work; 0 when absent or when the HEAD fails) and its validators.
-PartialRecord ProbeHead(const Server& server, const std::wstring& url) {
+// work; 0 when absent or when the HEAD fails) and its validators. reachError: why the HEAD
+// had no answer (its send or the wait for the answer failed), 0 when it had one; status:
+// the answer's, 0 when none.
+PartialRecord ProbeHead(const Server& server, const std::wstring& url, DWORD& reachError, DWORD& status) {
   PartialRecord answer;
   answer.url = url;
+  reachError = 0;
+  status = 0;
   WinHttpHandle head(WinHttpOpenRequest(server.connection.Get(), L"HEAD", server.object.c_str(), nullptr,
                                         WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, RequestFlags(server.secure)));
   if (!head) return answer;
-  if (!WinHttpSendRequest(head.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0))
+  DWORD sendError = 0, answerError = 0;
+  if (!SendOnRoute(server, head.Get(), L"", sendError, answerError, status)) {
+    // A connection reset or refused may surface only once the answer is awaited.
+    reachError = sendError != 0 ? sendError : answerError;
     return answer;
-  if (!WinHttpReceiveResponse(head.Get(), nullptr)) return answer;
+  }
   answer.length = ParseContentLengthText(QueryHeaderText(head.Get(), WINHTTP_QUERY_CONTENT_LENGTH)).value_or(0);
   answer.etag = QueryHeaderText(head.Get(), WINHTTP_QUERY_ETAG);
   answer.lastModified = QueryHeaderText(head.Get(), WINHTTP_QUERY_LAST_MODIFIED);
   return answer;
+}
+
+// The next route after `tried` failed to carry the HEAD: the system default, then the
+// user's settings; none when those were tried already.
+std::optional<ProxyRoute> NextRoute(const Server& server, const std::wstring& url, const std::vector<ProxyRoute>& tried) {
+  auto triedAlready = [&tried](const ProxyRoute& route) {
+    return std::find(tried.begin(), tried.end(), route) != tried.end();
+  };
+  if (!triedAlready(ProxyRoute{})) return ProxyRoute{};
+  uint32_t lookupError = 0;
+  const UserProxyRoute user = FindUserProxyRoute(server.session.Get(), url, lookupError);
+  if (user.source == UserProxyRoute::Source::kNone || triedAlready(user.route)) return std::nullopt;
+  return user.route;
+}
+
+// Opens the route to the URL's host and sends the HEAD on it: the route remembered for the
+// host, else the system default; when the HEAD cannot reach the host that way, the next
+// route, each at most once. A remembered route that fails is forgotten. The route that
+// carried the HEAD is remembered; when none did, the last one tried stays open and the GET
+// reports its failure.
+std::optional<DownloadResult> Reach(const std::wstring& url, const std::wstring& userAgent, Server& server,
+                                    PartialRecord& head) {
+  const std::wstring agent = userAgent.empty() ? std::wstring(kDefaultDownloadUserAgent) : userAgent;
+  std::optional<DownloadUrlParts> parts = SplitDownloadUrl(url);
+  if (!parts) return Failure(DownloadError::kUrl, ERROR_WINHTTP_INVALID_URL);
+  server.host = parts->host;
+  server.port = parts->port;
+  server.object = EscapeRequestTarget(parts->path);
+  server.secure = parts->secure;
+
+  const std::optional<ProxyRoute> remembered = RememberedProxyRoute(server.host);
+  std::optional<ProxyRoute> route = remembered.value_or(ProxyRoute{});
+  std::vector<ProxyRoute> tried;
+  DWORD reachError = 0;
+  DWORD status = 0;
+  while (route) {
+    if (auto failed = OpenRoute(agent, *route, server)) return failed;
+    head = ProbeHead(server, url, reachError, status);
+    if (status == kProxyAuthRequired && !route->IsDefault()) return ProxyRefused(server, url);
+    if (reachError == 0) {
+      RememberProxyRoute(server.host, *route);
+      if (!route->IsDefault())
+        MLOG_INFO(kTagDownload) << "download through the proxy " << route->proxy << " url: " << url;
+      return std::nullopt;
+    }
+    if (!IsRouteFailure(reachError)) return std::nullopt;
+    if (remembered && tried.empty()) ForgetProxyRoute(server.host);
+    tried.push_back(*route);
+    route = NextRoute(server, url, tried);
+  }
+  return std::nullopt;
 }
 
 // Sends a GET with `headers` (CR LF separated, may be empty) and waits for its answer.
@@ -79,19 +213,15 @@ std::optional<DownloadResult> SendGet(const Server& server, const std::wstring& 
   get.Reset(WinHttpOpenRequest(server.connection.Get(), L"GET", server.object.c_str(), nullptr, WINHTTP_NO_REFERER,
                                WINHTTP_DEFAULT_ACCEPT_TYPES, RequestFlags(server.secure)));
   if (!get) return Failure(DownloadError::kOpenRequest, GetLastError());
-  const BOOL sent = headers.empty()
-                        ? WinHttpSendRequest(get.Get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0, 0)
-                        : WinHttpSendRequest(get.Get(), headers.c_str(), static_cast<DWORD>(-1L),
-                                             WINHTTP_NO_REQUEST_DATA, 0, 0, 0);
-  if (!sent) return Failure(DownloadError::kSend, GetLastError());
-  if (!WinHttpReceiveResponse(get.Get(), nullptr)) return Failure(DownloadError::kReceive, GetLastError());
-  DWORD statusSize = sizeof(status);
-  if (!WinHttpQueryHeaders(get.Get(), WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER,
-                           WINHTTP_HEADER_NAME_BY_INDEX, &status, &statusSize, WINHTTP_NO_HEADER_INDEX)) {
+  DWORD sendError = 0, answerError = 0;
+  if (!SendOnRoute(server, get.Get(), headers, sendError, answerError, status))
+    return sendError != 0 ? Failure(DownloadError::kSend, sendError) : Failure(DownloadError::kReceive, answerError);
+  if (status == 0) {
     const DWORD error = GetLastError();
     MLOG_WARN(kTagDownload) << "WinHttpQueryHeaders for the status failed url: " << url << " error code: " << error;
     return Failure(DownloadError::kReceive, error);
   }
+  if (status == kProxyAuthRequired && !server.route.IsDefault()) return ProxyRefused(server, url);
   return std::nullopt;
 }
 
@@ -171,8 +301,9 @@ DownloadResult ReceiveBody(HINTERNET get, HANDLE file, uint64_t resumed, uint64_
 DownloadResult DownloadFile(const std::wstring& url, const std::wstring& localPath,
                             const DownloadProgress& progress, const std::wstring& userAgent) {
   Server server;
-  if (auto failed = Connect(url, userAgent, server)) return *failed;
-  const uint64_t expected = ProbeHead(server, url).length;
+  PartialRecord head;
+  if (auto failed = Reach(url, userAgent, server, head)) return *failed;
+  const uint64_t expected = head.length;
   WinHttpHandle get;
   DWORD status = 0;
   if (auto failed = SendGet(server, url, L"", get, status)) return *failed;
@@ -190,8 +321,8 @@ DownloadResult DownloadFileResuming(const std::wstring& url, const std::wstring&
   const std::wstring partialPath = localPath + kPartialSuffix;
   const std::wstring recordPath = localPath + kPartialRecordSuffix;
   Server server;
-  if (auto failed = Connect(url, userAgent, server)) return *failed;
-  const PartialRecord current = ProbeHead(server, url);
+  PartialRecord current;
+  if (auto failed = Reach(url, userAgent, server, current)) return *failed;
   const uint64_t partialSize = ExistingFileSize(partialPath);
   uint64_t offset = ResumeOffset(ReadPartialRecordFile(recordPath), partialSize, current);
   if (partialSize > 0 && offset == 0) {

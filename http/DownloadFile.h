@@ -1,5 +1,7 @@
 // Streams one file over HTTP(S) to disk on the calling thread: a HEAD for the size, then
-// a GET written chunk by chunk, with progress after every chunk. No retries.
+// a GET written chunk by chunk, with progress after every chunk. No retries; the route to
+// the host is the one that worked for it earlier in the run, else the system's WinHTTP
+// default, then the user's Internet settings (see UserProxyRoute.h).
 #pragma once
 
 #include <cstdint>

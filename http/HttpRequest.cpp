@@ -9,6 +9,7 @@
 #include "http/ProxyFallback.h"
 #include "http/RequestTarget.h"
 #include "http/ResponseFields.h"
+#include "http/UserProxyRoute.h"
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
 #include "utils/AsciiCase.h"
@@ -125,6 +126,9 @@ bool HttpRequest::Send(const std::wstring& method) {
     if (outcome == Attempt::kStop) return false;
     complete = outcome == Attempt::kComplete;
   }
+  // The file download client starts on this route for the same host (a caller-named proxy
+  // is the caller's own choice, not the user's network).
+  if (complete && proxy.empty()) RememberProxyRoute(host, ProxyRoute{routeProxy_, routeBypass_});
   return complete && !bufferFailed_;
 }
 
@@ -133,8 +137,7 @@ HINTERNET HttpRequest::SessionForRoute() {
   if (!routeSession_ || openRouteProxy_ != routeProxy_) {
     // WinHTTP implementations differ in honouring a per-request proxy option; a session
     // opened for the named proxy routes every implementation the same way.
-    routeSession_.Reset(WinHttpOpen(userAgent.c_str(), WINHTTP_ACCESS_TYPE_NAMED_PROXY, routeProxy_.c_str(),
-                                    routeBypass_.empty() ? WINHTTP_NO_PROXY_BYPASS : routeBypass_.c_str(), 0));
+    routeSession_.Reset(OpenRouteSession(userAgent, ProxyRoute{routeProxy_, routeBypass_}));
     if (!routeSession_) {
       lastError = GetLastError();
       MLOG_WARN(kTagDownload) << "WinHttpOpen for proxy " << routeProxy_ << " failed error code: " << lastError;
@@ -205,61 +208,21 @@ bool HttpRequest::SendRequest(HINTERNET request) {
 }
 
 bool HttpRequest::FallBackToIeProxy(Exchange& exchange) {
-  WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config = {};
-  if (!WinHttpGetIEProxyConfigForCurrentUser(&config)) {
-    lastError = GetLastError();
-    MLOG_WARN(kTagDownload) << "WinHttpGetIEProxyConfigForCurrentUser failed error code: " << lastError;
-    return false;
-  }
-  GlobalString autoConfigUrl(config.lpszAutoConfigUrl);
-  GlobalString ieProxy(config.lpszProxy);
-  GlobalString ieBypass(config.lpszProxyBypass);
-  IeProxySettings settings;
-  if (autoConfigUrl) settings.autoConfigUrl = autoConfigUrl.Get();
-  if (ieProxy) settings.proxy = ieProxy.Get();
-  if (ieBypass) settings.proxyBypass = ieBypass.Get();
-
-  switch (DecideProxyFallback(settings)) {
-    case ProxyFallbackAction::kGiveUp:
+  const UserProxyRoute user = FindUserProxyRoute(session.Get(), url, lastError);
+  switch (user.source) {
+    case UserProxyRoute::Source::kNone:
       return false;
-    case ProxyFallbackAction::kUseNamedProxyNext:
-      MLOG_INFO(kTagDownload) << "next attempt through the IE proxy " << settings.proxy;
-      routeProxy_ = settings.proxy;
-      routeBypass_ = settings.proxyBypass;
+    case UserProxyRoute::Source::kNamed:
+      MLOG_INFO(kTagDownload) << "next attempt through the IE proxy " << user.route.proxy;
+      routeProxy_ = user.route.proxy;
+      routeBypass_ = user.route.bypass;
       return false;
-    case ProxyFallbackAction::kAskScript:
+    case UserProxyRoute::Source::kScript:
       break;
   }
-
-  WINHTTP_AUTOPROXY_OPTIONS options = {};
-  options.dwFlags = WINHTTP_AUTOPROXY_AUTO_DETECT | WINHTTP_AUTOPROXY_CONFIG_URL;
-  options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP;
-  options.lpszAutoConfigUrl = settings.autoConfigUrl.c_str();
-  options.fAutoLogonIfChallenged = TRUE;
-  WINHTTP_PROXY_INFO info = {};
-  BOOL found = WinHttpGetProxyForUrl(session.Get(), url.c_str(), &options, &info);
-  if (!found && GetLastError() == ERROR_INVALID_PARAMETER) {
-    // Some WinHTTP implementations refuse detection and a script URL together: the
-    // script the user named is the one that counts.
-    options.dwFlags = WINHTTP_AUTOPROXY_CONFIG_URL;
-    options.dwAutoDetectFlags = 0;
-    found = WinHttpGetProxyForUrl(session.Get(), url.c_str(), &options, &info);
-  }
-  if (!found) {
-    lastError = GetLastError();
-    MLOG_WARN(kTagDownload) << "WinHttpGetProxyForUrl failed script: " << settings.autoConfigUrl
-                          << " error code: " << lastError;
-    return false;
-  }
-  GlobalString scriptProxy(info.lpszProxy);
-  GlobalString scriptBypass(info.lpszProxyBypass);
-  if (info.dwAccessType != WINHTTP_ACCESS_TYPE_NAMED_PROXY || !scriptProxy ||
-      !IsUsableProxyText(scriptProxy.Get()) ||
-      (scriptBypass && std::wstring_view(scriptBypass.Get()).size() > kMaxProxyText))
-    return false;
-  MLOG_INFO(kTagDownload) << "sending again through the script's proxy " << scriptProxy.Get();
-  routeProxy_ = scriptProxy.Get();
-  routeBypass_ = scriptBypass ? scriptBypass.Get() : L"";
+  MLOG_INFO(kTagDownload) << "sending again through the script's proxy " << user.route.proxy;
+  routeProxy_ = user.route.proxy;
+  routeBypass_ = user.route.bypass;
   if (!OpenExchange(exchange)) return false;
   if (!SendRequest(exchange.request.Get())) {
     lastError = GetLastError();

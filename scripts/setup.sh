@@ -22,6 +22,7 @@ PACKAGES=(
   nlohmann-json3-dev googletest
   python3 python3-pytest python3-pil
   nginx-light openssl osslsigncode curl e2fsprogs bc coreutils
+  squid  # the end-to-end tests start their own, in the foreground on loopback
 )
 
 say() { printf 'setup.sh: %s\n' "$*"; }

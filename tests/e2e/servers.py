@@ -24,8 +24,10 @@ import shutil
 import signal
 import socket
 import ssl
+import struct
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 import traceback
@@ -204,9 +206,11 @@ class Nginx:
     (folder/access.log) holds one "METHOD URI STATUS BYTES" line per request.
     """
 
-    def __init__(self, folder: Path, root: Path, http_ports=(), https=(), extra="", max_seconds=900):
+    def __init__(self, folder: Path, root: Path, http_ports=(), https=(), extra="", max_seconds=900,
+                 host=LOOPBACK):
         self.folder = Path(folder)
         self.root = Path(root)
+        self.host = host  # the loopback address of every port (a socket handed over must match)
         self.http_ports = list(http_ports)
         self.https = list(https)
         self.extra = extra
@@ -232,9 +236,9 @@ class Nginx:
         f = self.folder
         servers = []
         for port in self.http_ports:
-            servers.append(f"server {{ listen {LOOPBACK}:{port}; root {self.root}; {self.extra} }}")
+            servers.append(f"server {{ listen {self.host}:{port}; root {self.root}; {self.extra} }}")
         for port, cert in self.https:
-            servers.append(f"server {{ listen {LOOPBACK}:{port} ssl; ssl_certificate {cert.cert}; "
+            servers.append(f"server {{ listen {self.host}:{port} ssl; ssl_certificate {cert.cert}; "
                            f"ssl_certificate_key {cert.key}; root {self.root}; {self.extra} }}")
         temp = " ".join(f"{kind}_temp_path {f}/tmp-{kind};" for kind in
                         ("client_body", "proxy", "fastcgi", "uwsgi", "scgi"))
@@ -256,7 +260,7 @@ class Nginx:
         sockets = []
         try:
             for port in self.http_ports + [p for p, _ in self.https]:
-                sockets.append(port if isinstance(port, socket.socket) else listening_socket(port))
+                sockets.append(port if isinstance(port, socket.socket) else listening_socket(port, self.host))
             bound = [s.getsockname()[1] for s in sockets]
             self.http_ports = bound[:len(self.http_ports)]
             self.https = [(port, cert) for port, (_, cert) in zip(bound[len(self.http_ports):], self.https)]
@@ -600,6 +604,154 @@ class HttpProxy(FaultServer):
         copy(client, upstream)
         back.join(timeout=15)
         upstream.close()
+
+
+class DeadEnds:
+    """Ports as a network without a direct route shows them: every connection is accepted,
+    counted and reset at once. Port 0 takes a free one; `ports` holds those in use, and
+    `connections` the count per port. Bounded in time and count."""
+
+    def __init__(self, ports, max_seconds=300, max_connections=200):
+        self._socks = []
+        for port in ports:
+            sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            sock.bind((LOOPBACK, port))
+            sock.listen(16)
+            sock.settimeout(0.5)
+            self._socks.append(sock)
+        self.ports = [s.getsockname()[1] for s in self._socks]
+        self.connections = {port: 0 for port in self.ports}
+        self._deadline = time.monotonic() + max_seconds
+        self._left = max_connections
+        self._stopping = threading.Event()
+        self._threads = [threading.Thread(target=self._serve, args=(s,), daemon=True) for s in self._socks]
+
+    def _serve(self, sock):
+        port = sock.getsockname()[1]
+        while not self._stopping.is_set() and time.monotonic() < self._deadline and self._left > 0:
+            try:
+                conn, _ = sock.accept()
+            except OSError:
+                continue
+            self._left -= 1
+            self.connections[port] += 1
+            conn.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            conn.close()
+
+    def __enter__(self):
+        for t in self._threads:
+            t.start()
+        return self
+
+    def __exit__(self, *exc):
+        self._stopping.set()
+        for t in self._threads:
+            t.join(timeout=5)
+        for sock in self._socks:
+            sock.close()
+
+
+def squid_unusable():
+    """Why Debian's squid cannot run here, or "" when it can. squid refuses to run as root and
+    must change to its own user, which a user namespace that maps only root (unshare -r)
+    does not have: the squid tests need real root in a private network namespace."""
+    if not shutil.which("squid"):
+        return "squid is not installed (scripts/setup.sh installs it)"
+    if os.geteuid() != 0:
+        return "squid's tests start it as root, which changes to its own user"
+    with contextlib.suppress(OSError):
+        if Path("/proc/self/uid_map").read_text().split()[:3] != ["0", "0", "4294967295"]:
+            return "inside a user namespace squid cannot change to its own user: run under unshare -n as root"
+    return ""
+
+
+class Squid:
+    """Debian's squid on loopback, in the foreground with a configuration of its own: no cache,
+    names resolved only from `hosts` ({name: address}) so that a host can be reachable through
+    the proxy alone, logs in a folder of its own, a bounded life, ended by its PID.
+
+    squid works as its own user, so its folder is a fresh one under /tmp that user can write.
+    access_log() gives (method, URL, squid's result code) per request."""
+
+    def __init__(self, hosts: dict, max_seconds=300):
+        self.hosts = hosts
+        self.max_seconds = max_seconds
+        self.folder = None
+        self.port = None
+        self.proc = None
+        self._deadline = None
+
+    @property
+    def proxy_name(self):
+        return f"{LOOPBACK}:{self.port}"
+
+    def _config(self):
+        f = self.folder
+        return (f"http_port {LOOPBACK}:{self.port}\n"
+                f"pid_filename {f}/squid.pid\ncache_log {f}/cache.log\n"
+                f"access_log stdio:{f}/access.log squid\ncache_store_log none\ncoredump_dir {f}\n"
+                f"hosts_file {f}/hosts\ndns_nameservers 127.0.0.1\n"
+                "cache deny all\ncache_mem 8 MB\n"
+                # No shared memory: runs of other tests must not meet in /dev/shm.
+                "memory_cache_shared off\nshared_transient_entries_limit 0\n"
+                "cache_effective_user proxy\nvisible_hostname mirel-test-proxy\n"
+                "http_access allow all\nshutdown_lifetime 0 seconds\n")
+
+    def start(self):
+        self.folder = Path(tempfile.mkdtemp(prefix="mirel-squid-"))
+        self.folder.chmod(0o777)
+        (self.folder / "hosts").write_text("".join(f"{address} {name}\n" for name, address in self.hosts.items()))
+        with socket.socket() as probe:  # a free port; squid binds it itself
+            probe.bind((LOOPBACK, 0))
+            self.port = probe.getsockname()[1]
+        conf = self.folder / "squid.conf"
+        conf.write_text(self._config())
+        self.proc = subprocess.Popen(["setpriv", "--pdeathsig", "TERM", "squid", "-N", "-f", str(conf)],
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        self._deadline = _Deadline(self.max_seconds, self.stop)
+        deadline = time.monotonic() + 60
+        while True:
+            with contextlib.suppress(OSError), socket.create_connection((LOOPBACK, self.port), timeout=1):
+                return self
+            if self.proc.poll() is not None or time.monotonic() > deadline:
+                log = self.folder / "cache.log"
+                text = log.read_text(errors="replace")[-2000:] if log.exists() else "(no log)"
+                self.stop()
+                raise RuntimeError("squid did not start: " + text)
+            time.sleep(0.1)
+
+    def access_log(self):
+        path = self.folder / "access.log"
+        if not path.exists():
+            return []
+        fields = [line.split() for line in path.read_text(errors="replace").splitlines() if line.strip()]
+        # A connection that sent no request (the start-up probe's) is logged as one too.
+        return [(f[5], f[6], f[3]) for f in fields
+                if len(f) > 6 and f[6] != "error:transaction-end-before-headers"]
+
+    def stop(self):
+        if self._deadline:
+            self._deadline.cancel()
+        if self.proc and self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(timeout=15)
+
+    def close(self):
+        self.stop()
+        if self.folder:
+            shutil.rmtree(self.folder, ignore_errors=True)
+
+    def __enter__(self):
+        return self.start()
+
+    def __exit__(self, *exc):
+        self.close()
 
 
 # ---- fixtures ------------------------------------------------------------------------

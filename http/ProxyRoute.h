@@ -1,0 +1,39 @@
+// The route a request takes to its host (the system's WinHTTP default or a named proxy),
+// and the routes that worked, remembered per host for the rest of the run.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct ProxyRoute {
+  std::wstring proxy;   // "host:port" (or a per-scheme list); empty: the system's default
+  std::wstring bypass;  // the proxy's bypass list, empty when none
+
+  bool IsDefault() const { return proxy.empty(); }
+  bool operator==(const ProxyRoute&) const = default;
+};
+
+// True when a send failed before any server answered on this route (the host name did not
+// resolve, the connection failed or timed out, the proxy could not be found or used): another
+// route may reach the host. A certificate or an answer from the server is no route failure.
+bool IsRouteFailure(uint32_t winHttpError);
+
+// Host names compare without ASCII case (the configuration script may route hosts
+// differently, so the key is the host, not the whole URL).
+class ProxyRouteBook {
+ public:
+  std::optional<ProxyRoute> Find(std::wstring_view host) const;
+  void Remember(std::wstring_view host, ProxyRoute route);
+  void Forget(std::wstring_view host);
+
+ private:
+  std::map<std::wstring, ProxyRoute> routes_;
+};
+
+// The scheme to answer a proxy's 407 with, from WinHttpQueryAuthSchemes' `supported` set
+// and `first` choice, for the logged-on user's own credentials (no user name): Negotiate,
+// else NTLM, the integrated ones; else the proxy's first choice. 0 when none is offered.
+uint32_t ChooseProxyAuthScheme(uint32_t supported, uint32_t first);

@@ -1,0 +1,36 @@
+// The WinHTTP edge of the route decision both HTTP clients share: the user's Internet
+// Explorer proxy settings read and, for a configuration script, asked for one URL; and
+// the routes that worked, remembered per host for the run (any thread).
+#pragma once
+
+#include <windows.h>
+#include <winhttp.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "http/ProxyRoute.h"
+
+struct UserProxyRoute {
+  enum class Source {
+    kNone,    // no usable proxy in the settings (or the script answered DIRECT)
+    kNamed,   // the proxy named in the settings
+    kScript,  // the configuration script's proxy for this URL
+  };
+  Source source = Source::kNone;
+  ProxyRoute route;
+};
+
+// The route the user's settings give for `url`: a script URL wins over a named proxy.
+// `session` is any open session (the script is fetched through it). A failing call is
+// logged and its code left in lastError.
+UserProxyRoute FindUserProxyRoute(HINTERNET session, const std::wstring& url, uint32_t& lastError);
+
+std::optional<ProxyRoute> RememberedProxyRoute(const std::wstring& host);
+void RememberProxyRoute(const std::wstring& host, const ProxyRoute& route);
+void ForgetProxyRoute(const std::wstring& host);
+
+// A session opened on `route` (the system default, or the named proxy with its bypass list;
+// a per-request proxy option is not honoured by every WinHTTP). Null on failure.
+HINTERNET OpenRouteSession(const std::wstring& userAgent, const ProxyRoute& route);
