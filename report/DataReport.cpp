@@ -70,12 +70,14 @@ void DataReport::ReportEvent(int32_t code, int32_t value5, int32_t value6, int32
 
 void DataReport::ReportClick(int32_t button) { Post(report::ClickObject(button)); }
 
-void DataReport::Post(nlohmann::json event) {
+void DataReport::Post(nlohmann::json event, std::shared_ptr<minilib::UniqueHandle> through) {
   pending_.fetch_add(1);
-  minilib::WorkerPool::Instance().Post(minilib::Callback<void()>([this, event = std::move(event)] {
-    ReportData(event);
-    pending_.fetch_sub(1);
-  }));
+  minilib::WorkerPool::Instance().Post(
+      minilib::Callback<void()>([this, event = std::move(event), through = std::move(through)] {
+        ReportData(event);
+        pending_.fetch_sub(1);
+        if (through && *through) SetEvent(through->Get());
+      }));
 }
 
 uint32_t DataReport::WaitForPendingReports(uint32_t timeoutMs) {
@@ -105,12 +107,6 @@ void DataReport::ReportData(const nlohmann::json& event) {
 
 std::shared_ptr<minilib::UniqueHandle> DataReport::ReportEventTracked(int32_t code) {
   auto through = std::make_shared<minilib::UniqueHandle>(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-  nlohmann::json event = report::EventObject(code, 0, 0, 0);
-  pending_.fetch_add(1);
-  minilib::WorkerPool::Instance().Post(minilib::Callback<void()>([this, through, event = std::move(event)] {
-    ReportData(event);
-    pending_.fetch_sub(1);
-    if (*through) SetEvent(through->Get());
-  }));
+  Post(report::EventObject(code, 0, 0, 0), through);
   return through;
 }

@@ -53,7 +53,8 @@ class DataReport {
   DataReport();
   ~DataReport() = default;
 
-  void Post(nlohmann::json event);
+  // Queues the report; `through`, when given, is signalled once it is through.
+  void Post(nlohmann::json event, std::shared_ptr<minilib::UniqueHandle> through = nullptr);
 
   report::ReportCommon common_;  // written before the first report, read-only afterwards
   std::atomic<uint32_t> pending_{0};  // posted and not yet through

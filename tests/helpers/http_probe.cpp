@@ -26,6 +26,7 @@
 #include "http/HttpRequest.h"
 #include "minilib/StringConvert.h"
 #include "utils/Md5.h"
+#include "tests/helpers/JsonLinesOutput.h"
 
 using nlohmann::json;
 
@@ -41,22 +42,7 @@ std::wstring Arg(const wchar_t* arg) {
   return minilib::Utf8ToWide(text.str());
 }
 
-class Output {
- public:
-  explicit Output(const wchar_t* path) : file_(_wfopen(path, L"ab")) {}
-  ~Output() {
-    if (file_) std::fclose(file_);
-  }
-  void Write(const json& line) {
-    if (!file_) return;
-    std::string text = line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-    std::fwrite(text.data(), 1, text.size(), file_);
-    std::fflush(file_);
-  }
-
- private:
-  FILE* file_;
-};
+using Output = JsonLinesOutput;
 
 std::string Hex(const std::string& bytes) { return utils::ToLowerHex(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()); }
 

@@ -24,27 +24,13 @@
 #include "VXMacID/MachineGuid.h"
 #include "VXMacID/SharedBlockHome.h"
 #include "minilib/Logger.h"
+#include "tests/helpers/JsonLinesOutput.h"
 
 using nlohmann::json;
 
 namespace {
 
-class Output {
- public:
-  explicit Output(const wchar_t* path) : file_(_wfopen(path, L"ab")) {}
-  ~Output() {
-    if (file_) std::fclose(file_);
-  }
-  void Write(const json& line) {
-    if (!file_) return;
-    std::string text = line.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
-    std::fwrite(text.data(), 1, text.size(), file_);
-    std::fflush(file_);
-  }
-
- private:
-  FILE* file_;
-};
+using Output = JsonLinesOutput;
 
 int Usage() {
   std::fwprintf(stderr, L"usage: machine-id-probe OUTFILE [--die-holding MS] [--linger MS]\n");
