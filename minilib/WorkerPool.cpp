@@ -4,6 +4,12 @@
 
 namespace minilib {
 
+namespace {
+
+constexpr std::chrono::milliseconds kWakeUpCheck{100};
+
+}  // namespace
+
 WorkerPool& WorkerPool::Instance() {
   static WorkerPool& pool = [] () -> WorkerPool& {
     static WorkerPool instance;
@@ -68,7 +74,10 @@ void WorkerPool::TaskQueue::Push(std::function<void()> task) {
 
 std::optional<std::function<void()>> WorkerPool::TaskQueue::Take() {
   std::unique_lock<std::mutex> lock(mutex_);
-  ready_.wait(lock, [this] { return stopped_ || !tasks_.empty(); });
+  // Woken by Push and Stop, and also every so often: should the threads library lose a
+  // wake-up, a queued task or a stop waits at most this long instead of for ever.
+  while (!ready_.wait_for(lock, kWakeUpCheck, [this] { return stopped_ || !tasks_.empty(); })) {
+  }
   if (stopped_) return std::nullopt;
   std::function<void()> task = std::move(tasks_.front());
   tasks_.pop_front();
