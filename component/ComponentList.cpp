@@ -1,6 +1,7 @@
 #include "component/ComponentList.h"
 
-#include <pugixml.hpp>
+#include <algorithm>
+#include <string_view>
 
 #include "component/ChannelRange.h"
 #include "component/NumberText.h"
@@ -9,61 +10,122 @@
 
 namespace {
 
-std::wstring Wide(const std::string& utf8) { return utils::WideFromUtf8(utf8); }
+std::wstring Wide(std::string_view utf8) { return utils::WideFromUtf8(utf8); }
 
-ComponentItemMap ReadItems(const XmlNode& parent) {
+bool IsElementNamed(const pugi::xml_node& node, std::string_view name) {
+  return node.type() == pugi::node_element && utils::EqualsIgnoreAsciiCase(node.name(), name);
+}
+
+// The texts of the attributes an Item is read from; a missing one reads as empty.
+struct ItemTexts {
+  std::string_view version, id, name, localaddpath, installInX86, installInX64, writePathToRegKey, dlId, hash,
+      sha256, filesize, url;
+};
+
+constexpr std::pair<std::string_view, std::string_view ItemTexts::*> kItemAttributes[] = {
+    {"version", &ItemTexts::version},
+    {"id", &ItemTexts::id},
+    {"name", &ItemTexts::name},
+    {"localaddpath", &ItemTexts::localaddpath},
+    {"installInX86", &ItemTexts::installInX86},
+    {"installInX64", &ItemTexts::installInX64},
+    {"writePathToRegKey", &ItemTexts::writePathToRegKey},
+    {"DL_ID", &ItemTexts::dlId},
+    {"hash", &ItemTexts::hash},
+    {"sha256", &ItemTexts::sha256},
+    {"filesize", &ItemTexts::filesize},
+    {"url", &ItemTexts::url},
+};
+
+// One pass over the attributes, so an Item with very many stays linear; names match
+// exactly, and a later duplicate overwrites an earlier one.
+ItemTexts CollectItemTexts(const pugi::xml_node& item) {
+  ItemTexts texts;
+  for (pugi::xml_attribute attribute = item.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+    const std::string_view name = attribute.name();
+    for (const auto& [attributeName, member] : kItemAttributes) {
+      if (name == attributeName) {
+        texts.*member = attribute.value();
+        break;
+      }
+    }
+  }
+  return texts;
+}
+
+bool IsKept(int32_t id, const KeptComponentIds* kept) {
+  return kept == nullptr || std::find(kept->begin(), kept->end(), id) != kept->end();
+}
+
+ComponentItemMap ReadItems(const pugi::xml_node& parent, const KeptComponentIds* kept) {
   ComponentItemMap items;
-  for (const XmlNode& child : parent.children) {
-    if (!utils::EqualsIgnoreAsciiCase(child.name, "Item")) continue;
+  for (const pugi::xml_node& child : parent.children()) {
+    if (!IsElementNamed(child, "Item")) continue;
     auto entry = ReadComponentItem(child);
-    items.insert(std::move(entry));  // a later duplicate id is dropped
+    if (IsKept(entry.first, kept)) items.insert(std::move(entry));  // a later duplicate id is dropped
   }
   return items;
 }
 
+size_t CountChildElements(const pugi::xml_node& parent) {
+  size_t count = 0;
+  for (const pugi::xml_node& child : parent.children()) count += child.type() == pugi::node_element;
+  return count;
+}
+
 }  // namespace
 
-std::pair<int32_t, ComponentItem> ReadComponentItem(const XmlNode& item) {
+std::pair<int32_t, ComponentItem> ReadComponentItem(const pugi::xml_node& item) {
+  const ItemTexts texts = CollectItemTexts(item);
   ComponentItem record;
-  record.version = Wide(item.Attribute("version"));
+  record.version = Wide(texts.version);
   record.packedVersion = ParseVersion(record.version);
-  const int32_t key = static_cast<int32_t>(ParseUnsigned64(Wide(item.Attribute("id"))));
+  const int32_t key = static_cast<int32_t>(ParseUnsigned64(Wide(texts.id)));
   record.id = key;
-  record.name = Wide(item.Attribute("name"));
-  record.localaddpath = Wide(item.Attribute("localaddpath"));
-  record.installInX86 = item.Attribute("installInX86") == "1";
-  record.installInX64 = item.Attribute("installInX64") == "1";
-  record.writePathToRegKey = Wide(item.Attribute("writePathToRegKey"));
-  record.dlId = ParseUnsigned64(Wide(item.Attribute("DL_ID")));
-  record.hash = Wide(item.Attribute("hash"));
-  record.sha256 = Wide(item.Attribute("sha256"));
-  record.filesize = ParseUnsigned64(Wide(item.Attribute("filesize")));
-  record.url = Wide(item.Attribute("url"));
+  record.name = Wide(texts.name);
+  record.localaddpath = Wide(texts.localaddpath);
+  record.installInX86 = texts.installInX86 == "1";
+  record.installInX64 = texts.installInX64 == "1";
+  record.writePathToRegKey = Wide(texts.writePathToRegKey);
+  record.dlId = ParseUnsigned64(Wide(texts.dlId));
+  record.hash = Wide(texts.hash);
+  record.sha256 = Wide(texts.sha256);
+  record.filesize = ParseUnsigned64(Wide(texts.filesize));
+  record.url = Wide(texts.url);
   return {key, std::move(record)};
 }
 
-void SelectChannelComponents(const XmlNode& otherConfig, uint32_t supplyId, ComponentLists& lists) {
-  for (const XmlNode& section : otherConfig.children) {
-    if (!utils::EqualsIgnoreAsciiCase(section.name, "ChannelComponents")) continue;
-    const int matches = CountChannelRangeMatches(Wide(section.Attribute("ChannelRange")), supplyId);
+void SelectChannelComponents(const pugi::xml_node& otherConfig, uint32_t supplyId, ComponentLists& lists,
+                             const KeptComponentIds* kept) {
+  for (const pugi::xml_node& section : otherConfig.children()) {
+    if (!IsElementNamed(section, "ChannelComponents")) continue;
+    std::string_view range;  // the last one given, as for an Item's attributes
+    for (pugi::xml_attribute attribute = section.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+      if (std::string_view(attribute.name()) == "ChannelRange") range = attribute.value();
+    }
+    const int matches = CountChannelRangeMatches(Wide(range), supplyId);
     for (int i = 0; i < matches; ++i) {
       // Even an empty section replaces the channel entries: all components then use defaults.
-      lists.channel = ReadItems(section);
-      lists.selections.push_back({supplyId, section.children.size()});
+      lists.channel = ReadItems(section, kept);
+      lists.selections.push_back({supplyId, CountChildElements(section)});
     }
   }
 }
 
-void ReadComponentList(const XmlNode& root, uint32_t supplyId, ComponentLists& lists) {
-  for (const XmlNode& child : root.children) {
-    if (utils::EqualsIgnoreAsciiCase(child.name, "Item")) {
+void ReadComponentList(const pugi::xml_node& root, uint32_t supplyId, ComponentLists& lists,
+                       const KeptComponentIds* kept) {
+  for (const pugi::xml_node& child : root.children()) {
+    if (IsElementNamed(child, "Item")) {
       auto entry = ReadComponentItem(child);
-      lists.defaults.insert(std::move(entry));
-    } else if (utils::EqualsIgnoreAsciiCase(child.name, "other")) {
-      // Only the first child named exactly OtherConfig holds channel sections; without
-      // one the list simply has no channel sections.
-      if (const XmlNode* otherConfig = child.Child("OtherConfig")) {
-        SelectChannelComponents(*otherConfig, supplyId, lists);
+      if (IsKept(entry.first, kept)) lists.defaults.insert(std::move(entry));
+    } else if (IsElementNamed(child, "other")) {
+      // Only the first child element named exactly OtherConfig holds channel sections;
+      // without one the list simply has no channel sections.
+      for (const pugi::xml_node& grandchild : child.children()) {
+        if (grandchild.type() == pugi::node_element && std::string_view(grandchild.name()) == "OtherConfig") {
+          SelectChannelComponents(grandchild, supplyId, lists, kept);
+          break;
+        }
       }
     }
   }

@@ -1,7 +1,10 @@
 // Fetching and parsing the component list.
 #include <windows.h>
 
+#include "component/ComponentList.h"
+#include "component/ComponentTypes.h"
 #include "component/InstallError.h"
+#include "component/ListDocument.h"
 #include "config/GlobalConfig.h"
 #include "config/ProductNames.h"
 #include "deployment.h"
@@ -21,9 +24,9 @@ const std::wstring kFallbackListUrl =
 
 // One list URL; the fetch counts when a complete response below 400 carries a body.
 bool FetchList(const std::wstring& url, std::string& body) {
-  const HttpResult result = HttpGet(minilib::WideToUtf8(url), L"utf-8");
+  HttpResult result = HttpGet(minilib::WideToUtf8(url), L"utf-8");
   if (result.ok && result.status < 400 && !result.body.empty()) {
-    body = result.body;
+    body = std::move(result.body);
     return true;
   }
   const DWORD error = GetLastError();
@@ -106,15 +109,16 @@ std::wstring CMainWnd::DownloadComponentXml(std::string& document) {
   return file;
 }
 
-bool CMainWnd::ParseComponentXml(const std::wstring& path, const std::string& document) {
+bool CMainWnd::ParseComponentXml(const std::wstring& path, std::string document) {
   if (path.empty()) {
     MLOG_ERROR(kTagComponent) << "xml path is null!";
     SetErrorCode(kInstallErrorCommon);
     return false;
   }
-  std::optional<XmlNode> root = ParseXmlNodeTree(document);
+  ListDocument list;
+  const bool parsed = list.Parse(std::move(document));
   DeleteListFile(path);
-  if (!root) {
+  if (!parsed) {
     MLOG_ERROR(kTagComponent) << "load component xml failed.";
     SetErrorCode(kInstallErrorListParse);
     return false;
@@ -124,8 +128,10 @@ bool CMainWnd::ParseComponentXml(const std::wstring& path, const std::string& do
   lists.defaults = std::move(defaultItems_);
   lists.channel = std::move(channelItems_);
   const uint32_t supplyId = GlobalConfig::Instance().channel().supplyid;
+  // Entries of components this channel never installs are read and checked, not kept.
+  const KeptComponentIds kept = EnabledComponentIds(GlobalConfig::Instance().channel());
   try {
-    ReadComponentList(*root, supplyId, lists);
+    ReadComponentList(list.Root(), supplyId, lists, &kept);
   } catch (...) {
     defaultItems_ = std::move(lists.defaults);
     channelItems_ = std::move(lists.channel);

@@ -1,6 +1,7 @@
 // One install run: list, queue, downloads, installation, then the window's completion or
 // error path. Runs on a worker-pool thread.
 #include <stdexcept>
+#include <utility>
 
 #include "component/InstallError.h"
 #include "minilib/Log.h"
@@ -18,7 +19,7 @@ const char* CMainWnd::RunInstallSteps() {
     return "stop install by download component xml error.";
   }
   ReportEvent(report::kEventListFetched);
-  if (!ParseComponentXml(path, document)) {
+  if (!ParseComponentXml(path, std::move(document))) {
     ReportEvent(report::kEventListFailed, ErrorCode());
     return "stop install by parse component xml error.";
   }

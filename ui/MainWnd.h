@@ -122,8 +122,8 @@ class CMainWnd : public uikit::WindowImplBase {
   // Worker: the pipeline steps; each returns false after setting the error code.
   // The list's bytes come back in `document`, the path of their copy on disk as the result.
   std::wstring DownloadComponentXml(std::string& document);
-  // Parses `document` and deletes the copy at `path`.
-  bool ParseComponentXml(const std::wstring& path, const std::string& document);
+  // Parses `document` (taken: the tree is built over its bytes) and deletes the copy at `path`.
+  bool ParseComponentXml(const std::wstring& path, std::string document);
   void GetNeedInstallComponentItems();
   bool CheckNeedInstallComponentItems();
   bool DownloadComponent();

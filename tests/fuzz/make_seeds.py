@@ -73,7 +73,7 @@ def small():
         "fuzz_channel_blocks": [pe_image(block(CHANNEL)), block('{"supplyid":1}') + block('{"title":"x"}'),
                                 block("[1,2]"), b"x" * 8 + struct.pack("<HI", 0x0EF4, 0xFFFFFFF0) + b"0" * 34],
         "fuzz_channel_json": [CHANNEL.encode(), b'{"supplyid":"1"}', b'{"silentMode":2.9,"buildid":1e300}', b"[]"],
-        "fuzz_component_list": [struct.pack("<I", 2500) + LIST.encode(), struct.pack("<I", 7) + b"<a><Item id=\"x\"/></a>"],
+        "fuzz_component_list": [struct.pack("<IB", 2500, 0) + LIST.encode(), struct.pack("<IB", 7, 1) + b"<a><Item id=\"x\"/></a>"],
         "fuzz_queue_version": [struct.pack("<i", 7) + SEP.join(u16(t) for t in [
             "https://h/s.exe", "s.exe", "0123456789abcdef0123456789ABCDEF", "Software\\K", "Shoplet", "3.1.20.7"])],
         "fuzz_channel_range": [struct.pack("<I", 2500) + u16("1000-1999,2500,3000-3100"),
@@ -100,8 +100,8 @@ def long_inputs():
     return {
         "fuzz_channel_blocks": [block('{"title":"%s"}' % big_value), block("[" * 600 + "]" * 600)],
         "fuzz_channel_json": [('{"pkgName":"%s"}' % big_value).encode(), b"[" * 90000],
-        "fuzz_component_list": [struct.pack("<I", 5) + ("<l>%s</l>" % items).encode(),
-                                struct.pack("<I", 5) + b"<a>" * 15000 + b"</a>" * 15000],
+        "fuzz_component_list": [struct.pack("<IB", 5, 1) + ("<l>%s</l>" % items).encode(),
+                                struct.pack("<IB", 5, 0) + b"<a>" * 15000 + b"</a>" * 15000],
         "fuzz_queue_version": [struct.pack("<i", 7) + SEP * 5 + u16("1." * 24000),
                                struct.pack("<i", 7) + SEP * 5 + u16("..\\" * 16000)],
         "fuzz_channel_range": [struct.pack("<I", 2) + u16("1-2," * 12000), struct.pack("<I", 2) + u16("9" * 49000)],

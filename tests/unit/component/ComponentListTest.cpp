@@ -4,6 +4,7 @@
 #include <string>
 
 #include "component/ComponentList.h"
+#include "component/ListDocument.h"
 
 namespace {
 
@@ -11,11 +12,11 @@ std::string Item(int id, const std::string& name, const std::string& extra = "")
   return "<Item id=\"" + std::to_string(id) + "\" name=\"" + name + "\" DL_ID=\"1\" filesize=\"10\" " + extra + "/>";
 }
 
-ComponentLists Read(const std::string& xml, uint32_t supplyId) {
-  auto root = ParseXmlNodeTree(xml);
-  EXPECT_TRUE(root.has_value()) << xml;
+ComponentLists Read(const std::string& xml, uint32_t supplyId, const KeptComponentIds* kept = nullptr) {
+  ListDocument document;
+  EXPECT_TRUE(document.Parse(xml)) << xml;
   ComponentLists lists;
-  if (root) ReadComponentList(*root, supplyId, lists);
+  ReadComponentList(document.Root(), supplyId, lists, kept);
   return lists;
 }
 
@@ -119,63 +120,78 @@ TEST(ComponentList, ConversionErrorsCarryTheirTexts) {
                std::out_of_range);
 }
 
-TEST(XmlNodeTree, NotWellFormedOrEmptyDocumentsGiveNothing) {
-  for (const char* xml : {"", "<r><Item></r>", "just text", "<r>"}) {
-    EXPECT_FALSE(ParseXmlNodeTree(xml).has_value()) << xml;
+TEST(ComponentList, KeepsOnlyTheNamedIdsButReadsEveryItem) {
+  const KeptComponentIds kept = {1, 7};
+  const std::string channel = "<other><OtherConfig><ChannelComponents ChannelRange=\"5\">" + Item(1, "c1") +
+                              Item(2, "c2") + "</ChannelComponents></OtherConfig></other>";
+  ComponentLists lists = Read("<r>" + Item(3, "d3") + Item(7, "d7") + Item(7, "again") + channel + "</r>", 5, &kept);
+  ASSERT_EQ(lists.defaults.size(), 1u);
+  EXPECT_EQ(lists.defaults[7].name, L"d7");
+  ASSERT_EQ(lists.channel.size(), 1u);
+  EXPECT_EQ(lists.channel[1].name, L"c1");
+  ASSERT_EQ(lists.selections.size(), 1u);
+  EXPECT_EQ(lists.selections[0].sectionChildren, 2u);  // the log counts the section as written
+
+  // An entry that is not kept still ends the run when its numbers are no numbers.
+  EXPECT_THROW(Read("<r>" + Item(7, "d7") + "<Item id=\"3\" DL_ID=\"x\" filesize=\"1\"/></r>", 0, &kept),
+               std::invalid_argument);
+}
+
+TEST(ListDocument, NotWellFormedOrEmptyDocumentsAreRefused) {
+  for (const char* xml : {"", "<r><Item></r>", "just text", "<r>", "<!-- only a comment -->"}) {
+    ListDocument document;
+    EXPECT_FALSE(document.Parse(xml)) << xml;
+    EXPECT_FALSE(document.Root()) << xml;
   }
 }
 
-TEST(XmlNodeTree, KeepsTextChildrenAndUtf8) {
-  auto root = ParseXmlNodeTree("<?xml version=\"1.0\" encoding=\"utf-8\"?><r a=\"1\">hi<c n=\"\xE4\xB8\xAD\"/><!--x--></r>");
-  ASSERT_TRUE(root.has_value());
-  EXPECT_EQ(root->name, "r");
-  EXPECT_EQ(root->text, "hi");
-  ASSERT_EQ(root->children.size(), 1u);  // the comment is not a child
-  EXPECT_EQ(root->Child("c")->Attribute("n"), "\xE4\xB8\xAD");
-  EXPECT_EQ(root->Attribute("missing"), "");
-  EXPECT_EQ(root->Child("C"), nullptr);
-
-  ComponentLists lists = Read("<r><Item id=\"1\" name=\"\xE4\xB8\xAD.exe\" DL_ID=\"1\" filesize=\"1\"/></r>", 0);
+TEST(ListDocument, KeepsUtf8AndSkipsCommentsAndText) {
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"utf-8\"?><r>hi<!--x--><Item id=\"1\" name=\"\xE4\xB8\xAD.exe\" "
+      "DL_ID=\"1\" filesize=\"1\"/>tail<other>text<OtherConfig><ChannelComponents ChannelRange=\"1\">"
+      "<!--c-->" + Item(2, "c") + "</ChannelComponents></OtherConfig></other></r>";
+  ComponentLists lists = Read(xml, 1);
   EXPECT_EQ(lists.defaults[1].name, L"\x4E2D.exe");
+  ASSERT_EQ(lists.selections.size(), 1u);
+  EXPECT_EQ(lists.selections[0].sectionChildren, 1u);  // the comment is not a child element
 }
 
-TEST(XmlNodeTree, AttributeGivenTwiceKeepsItsFirstPlaceAndLastValue) {
-  // Few attributes and very many take different paths; both must give the same tree.
-  for (int extra : {0, 3, 40, 100000}) {
+TEST(ListDocument, ParsesUtf16WithItsByteOrderMark) {
+  const std::string text = "<r>" + Item(4, "wide") + "</r>";
+  std::string utf16 = "\xFF\xFE";
+  for (char c : text) utf16 += std::string{c, '\0'};
+  EXPECT_EQ(Read(utf16, 0).defaults[4].name, L"wide");
+}
+
+TEST(ComponentList, AttributeGivenTwiceTakesItsLastValue) {
+  // Many attributes must still be read in one linear pass.
+  for (int extra : {0, 3, 100000}) {
     SCOPED_TRACE(extra);
-    std::string xml = "<r b=\"1\" a=\"2\"";
+    std::string xml = "<r><Item id=\"5\" name=\"first\" DL_ID=\"1\" filesize=\"1\"";
     for (int i = 0; i < extra; ++i) xml += " x" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
-    xml += " b=\"3\"";
-    if (extra > 0) xml += " x0=\"last\"";
-    xml += "/>";
-    auto root = ParseXmlNodeTree(xml);
-    ASSERT_TRUE(root.has_value());
-    ASSERT_EQ(root->attributes.size(), static_cast<size_t>(2 + extra));
-    EXPECT_EQ(root->attributes[0], (std::pair<std::string, std::string>("b", "3")));
-    EXPECT_EQ(root->attributes[1], (std::pair<std::string, std::string>("a", "2")));
-    if (extra > 0) {
-      EXPECT_EQ(root->attributes[2], (std::pair<std::string, std::string>("x0", "last")));
-      EXPECT_EQ(root->attributes.back().first, "x" + std::to_string(extra - 1));
-    }
+    xml += " name=\"last\"/><other><OtherConfig><ChannelComponents ChannelRange=\"9\" ChannelRange=\"5\">" +
+           Item(6, "c") + "</ChannelComponents></OtherConfig></other></r>";
+    ComponentLists lists = Read(xml, 5);
+    EXPECT_EQ(lists.defaults[5].name, L"last");
+    EXPECT_EQ(lists.channel.size(), 1u);
   }
 }
 
-}  // namespace
-
-namespace {
-
-// A hostile list of 100,000 nested elements overflowed the stack while the tree was built
-// (found by fuzzing); such a list is now refused like one that is not well-formed.
-TEST(XmlNodeTree, RefusesDocumentsNestedDeeperThanTheLimit) {
+// A hostile list of 100,000 nested elements overflowed the stack while a tree was built
+// (found by fuzzing); such a list is refused like one that is not well-formed.
+TEST(ListDocument, RefusesDocumentsNestedDeeperThanTheLimit) {
   auto nested = [](int depth) {
     std::string xml;
     for (int i = 0; i < depth; ++i) xml += "<a>";
+    xml += "text at the deepest level";
     for (int i = 0; i < depth; ++i) xml += "</a>";
     return xml;
   };
-  EXPECT_TRUE(ParseXmlNodeTree(nested(kMaxXmlDepth)).has_value());
-  EXPECT_FALSE(ParseXmlNodeTree(nested(kMaxXmlDepth + 1)).has_value());
-  EXPECT_FALSE(ParseXmlNodeTree(nested(100000)).has_value());
+  ListDocument document;
+  EXPECT_TRUE(document.Parse(nested(kMaxXmlDepth)));
+  EXPECT_FALSE(document.Parse(nested(kMaxXmlDepth + 1)));
+  EXPECT_FALSE(document.Parse(nested(100000)));
+  EXPECT_TRUE(document.Parse("<a><b/><c><d/></c><e/></a>"));  // siblings after a deep branch
 }
 
 }  // namespace
