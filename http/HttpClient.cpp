@@ -1,5 +1,7 @@
 #include "http/HttpClient.h"
 
+#include <utility>
+
 #include "http/HttpRequest.h"
 #include "http/ResponseFields.h"
 #include "minilib/StringConvert.h"
@@ -8,9 +10,17 @@ namespace {
 
 HttpResult Finish(HttpRequest& request, const std::wstring& method) {
   HttpResult result;
+  // A UTF-8 body becomes the result as it is: a large body (the component list) is then
+  // held once, not as bytes, UTF-16 and UTF-8 together.
+  request.rawBodyMayBeText = true;
   if (!request.Send(method)) return result;
   result.status = ParseStatusCode(request.statusText);
-  result.body = minilib::WideToUtf8(request.responseText);
+  if (request.textIsRawBody) {
+    result.body = std::move(request.rawBody);
+  } else {
+    std::string().swap(request.rawBody);  // given back before the second copy is made
+    result.body = minilib::WideToUtf8(request.responseText);
+  }
   result.ok = true;
   return result;
 }

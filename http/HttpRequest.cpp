@@ -20,6 +20,8 @@ constexpr int kAttempts = 3;
 constexpr DWORD kHostBuffer = 260;    // characters, terminator included
 constexpr DWORD kTargetBuffer = 1300;
 constexpr size_t kFirstBodyBuffer = 10240;
+// A response announcing more is not trusted with memory before its bytes arrive.
+constexpr uint64_t kMaxAnnouncedBodyReserve = 256ull * 1024 * 1024;
 constexpr DWORD kIgnoreCertificateErrors = SECURITY_FLAG_IGNORE_UNKNOWN_CA | SECURITY_FLAG_IGNORE_CERT_CN_INVALID |
                                            SECURITY_FLAG_IGNORE_CERT_DATE_INVALID;  // 0x3100
 
@@ -248,9 +250,15 @@ HttpRequest::Attempt HttpRequest::ReadResponse(HINTERNET request) {
   bool bodyWhole = ReadBody(request, declaredLength, stopAll);
   if (stopAll) return Attempt::kStop;
   if (!bodyWhole && !bufferFailed_) return Attempt::kFailed;
-  responseText = DecodeBody(rawBody, charset);
+  textIsRawBody = rawBodyMayBeText && BodyIsItsOwnUtf8Text(rawBody, charset);
+  if (textIsRawBody) {
+    responseText.clear();
+  } else {
+    responseText = DecodeBody(rawBody, charset);
+  }
   if (bufferFailed_) return Attempt::kComplete;  // the send reports false
-  if (method_ == L"GET" && IsTruncatedHtmlPage(responseText)) {
+  if (method_ == L"GET" &&
+      (textIsRawBody ? IsTruncatedHtmlPage(std::string_view(rawBody)) : IsTruncatedHtmlPage(responseText))) {
     lastError = ERROR_INVALID_DATA;  // 13
     MLOG_WARN(kTagDownload) << "html page without its closing tag url: " << url;
     return Attempt::kFailed;
@@ -269,6 +277,16 @@ bool HttpRequest::ReadBody(HINTERNET request, std::optional<uint64_t> declaredLe
     return false;
   }
   size_t capacity = kFirstBodyBuffer;
+  // An announced length is room taken at once: growing by doubling holds the old and the
+  // new buffer together at each step, up to three times the body at the last one. Should
+  // that much not be free, doubling goes on as before and fails where it must.
+  if (declaredLength && *declaredLength > capacity && *declaredLength <= kMaxAnnouncedBodyReserve) {
+    try {
+      body.reserve(static_cast<size_t>(*declaredLength));
+      capacity = static_cast<size_t>(*declaredLength);
+    } catch (const std::bad_alloc&) {
+    }
+  }
   bool whole = true;
   for (;;) {
     DWORD available = 0;

@@ -25,7 +25,11 @@ class HttpRequest {
   std::wstring url;
   std::wstring host;               // out: host name from the URL
   std::wstring responseHeaders;    // out: all headers, CR LF separated
-  std::wstring responseText;       // out: body decoded to UTF-16
+  std::wstring responseText;       // out: body decoded to UTF-16 (see textIsRawBody)
+  // in: a body that is its own UTF-8 text is not decoded; responseText stays empty and
+  // textIsRawBody says rawBody is the text. Spares a large body's UTF-16 copy.
+  bool rawBodyMayBeText = false;
+  bool textIsRawBody = false;      // out
   std::wstring charset;            // preset by the caller; a charset in the headers wins
   std::string rawBody;             // out: body as received
   std::function<void(double)> progressCallback;  // percent of the Content-Length

@@ -5,6 +5,7 @@
 
 #include "http/MatchAll.h"
 #include "utils/AsciiCase.h"
+#include "utils/Utf8Decode.h"
 
 namespace {
 
@@ -79,4 +80,16 @@ bool IsUtf8Charset(std::wstring_view charset) {
 bool IsTruncatedHtmlPage(std::wstring_view text) {
   return utils::FindIgnoreAsciiCase(text, L"<html>") != std::wstring_view::npos &&
          utils::FindIgnoreAsciiCase(text, L"</html>") == std::wstring_view::npos;
+}
+
+// The tags are ASCII, and in well-formed UTF-8 an ASCII byte is always its own character,
+// so the search over bytes finds what the search over the decoded text would.
+bool IsTruncatedHtmlPage(std::string_view utf8Text) {
+  return utils::FindIgnoreAsciiCase(utf8Text, "<html>") != std::string_view::npos &&
+         utils::FindIgnoreAsciiCase(utf8Text, "</html>") == std::string_view::npos;
+}
+
+bool BodyIsItsOwnUtf8Text(std::string_view body, std::wstring_view charset) {
+  return IsUtf8Charset(charset) && !body.empty() && body.find('\0') == std::string_view::npos &&
+         utils::IsValidUtf8(body);
 }

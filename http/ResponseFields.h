@@ -35,3 +35,9 @@ bool IsUtf8Charset(std::wstring_view charset);
 
 // A page holding "<html>" but no "</html>" (any case) was cut off in transit.
 bool IsTruncatedHtmlPage(std::wstring_view text);
+bool IsTruncatedHtmlPage(std::string_view utf8Text);
+
+// True when decoding the body by its charset and writing the text back as UTF-8 gives the
+// body itself: the charset selects UTF-8 and the body is non-empty, well-formed UTF-8
+// without a zero byte. Such a body can stand for its text without a UTF-16 copy.
+bool BodyIsItsOwnUtf8Text(std::string_view body, std::wstring_view charset);

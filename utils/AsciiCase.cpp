@@ -12,6 +12,15 @@ bool Equal(std::basic_string_view<Char> a, std::basic_string_view<Char> b) {
   return true;
 }
 
+template <typename Char>
+size_t Find(std::basic_string_view<Char> text, std::basic_string_view<Char> needle) {
+  if (needle.size() > text.size()) return std::basic_string_view<Char>::npos;
+  for (size_t i = 0; i + needle.size() <= text.size(); ++i) {
+    if (Equal(text.substr(i, needle.size()), needle)) return i;
+  }
+  return std::basic_string_view<Char>::npos;
+}
+
 }  // namespace
 
 bool EqualsIgnoreAsciiCase(std::string_view a, std::string_view b) { return Equal(a, b); }
@@ -21,12 +30,7 @@ bool StartsWithIgnoreAsciiCase(std::wstring_view text, std::wstring_view prefix)
   return text.size() >= prefix.size() && Equal(text.substr(0, prefix.size()), prefix);
 }
 
-size_t FindIgnoreAsciiCase(std::wstring_view text, std::wstring_view needle) {
-  if (needle.size() > text.size()) return std::wstring_view::npos;
-  for (size_t i = 0; i + needle.size() <= text.size(); ++i) {
-    if (Equal(text.substr(i, needle.size()), needle)) return i;
-  }
-  return std::wstring_view::npos;
-}
+size_t FindIgnoreAsciiCase(std::string_view text, std::string_view needle) { return Find(text, needle); }
+size_t FindIgnoreAsciiCase(std::wstring_view text, std::wstring_view needle) { return Find(text, needle); }
 
 }  // namespace utils

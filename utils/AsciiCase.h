@@ -19,6 +19,7 @@ bool EqualsIgnoreAsciiCase(std::wstring_view a, std::wstring_view b);
 bool StartsWithIgnoreAsciiCase(std::wstring_view text, std::wstring_view prefix);
 
 // Position of the first occurrence of `needle` in `text`, or npos.
+size_t FindIgnoreAsciiCase(std::string_view text, std::string_view needle);
 size_t FindIgnoreAsciiCase(std::wstring_view text, std::wstring_view needle);
 
 }  // namespace utils

@@ -15,4 +15,9 @@ namespace utils {
 // C string it replaces did.
 std::wstring WideFromUtf8(std::string_view utf8);
 
+// Strict: true when every byte belongs to a well-formed sequence (no overlong forms, no
+// surrogates, nothing above U+10FFFF), the rule by which the system's own UTF-8 decoder
+// keeps text unchanged. An empty text is valid.
+bool IsValidUtf8(std::string_view utf8);
+
 }  // namespace utils

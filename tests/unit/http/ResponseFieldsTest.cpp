@@ -93,4 +93,22 @@ TEST(IsTruncatedHtmlPage, NeedsAnOpeningTagWithoutItsClosingTag) {
   EXPECT_FALSE(IsTruncatedHtmlPage(L""));
 }
 
+TEST(IsTruncatedHtmlPage, BytesOfUtf8TextAsTheText) {
+  EXPECT_TRUE(IsTruncatedHtmlPage(std::string_view("<HTML><body>caf\xC3\xA9")));
+  EXPECT_FALSE(IsTruncatedHtmlPage(std::string_view("<html>\xE4\xB8\xAD</HTML>")));
+  EXPECT_FALSE(IsTruncatedHtmlPage(std::string_view("<list/>")));
+  EXPECT_FALSE(IsTruncatedHtmlPage(std::string_view("")));
+}
+
+TEST(BodyIsItsOwnUtf8Text, OnlyWellFormedUtf8WithoutZeroBytes) {
+  EXPECT_TRUE(BodyIsItsOwnUtf8Text("<list name=\"caf\xC3\xA9\"/>", L"utf-8"));
+  EXPECT_TRUE(BodyIsItsOwnUtf8Text("<list/>", L"UTF-8"));
+  EXPECT_FALSE(BodyIsItsOwnUtf8Text("<list/>", L"gb2312"));  // decoded by the ANSI code page
+  EXPECT_FALSE(BodyIsItsOwnUtf8Text("<list/>", L""));
+  EXPECT_FALSE(BodyIsItsOwnUtf8Text("", L"utf-8"));
+  EXPECT_FALSE(BodyIsItsOwnUtf8Text(std::string_view("ok\0hidden", 9), L"utf-8"));  // the text ends at the zero
+  EXPECT_FALSE(BodyIsItsOwnUtf8Text("caf\xE9", L"utf-8"));
+  EXPECT_FALSE(BodyIsItsOwnUtf8Text("\xED\xA0\x80", L"utf-8"));
+}
+
 }  // namespace

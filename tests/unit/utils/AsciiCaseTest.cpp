@@ -38,6 +38,8 @@ TEST(AsciiCase, PrefixAndSearch) {
   EXPECT_EQ(utils::FindIgnoreAsciiCase(L"x<HTML>y", L"<html>"), 1u);
   EXPECT_EQ(utils::FindIgnoreAsciiCase(L"<htm", L"<html>"), std::wstring_view::npos);
   EXPECT_EQ(utils::FindIgnoreAsciiCase(L"abc", L""), 0u);
+  EXPECT_EQ(utils::FindIgnoreAsciiCase("x<HTML>y", "<html>"), 1u);
+  EXPECT_EQ(utils::FindIgnoreAsciiCase("\xC3\xA9<Html", "<html>"), std::string_view::npos);
 }
 
 }  // namespace

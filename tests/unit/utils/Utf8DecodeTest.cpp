@@ -48,4 +48,42 @@ TEST(Utf8Decode, BadBytesAreSkippedOneAtATime) {
   for (const Case& c : cases) EXPECT_EQ(utils::WideFromUtf8(c.utf8), c.wide) << c.utf8;
 }
 
+// Exactly the well-formed sequences: the boundaries of each length, and the overlong,
+// surrogate and out-of-range forms a lenient check would let through.
+TEST(IsValidUtf8, AcceptsOnlyWellFormedSequences) {
+  struct Case {
+    std::string utf8;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"", true},
+      {"plain ASCII <list/>", true},
+      {"\x7F", true},
+      {"\xC2\x80", true},              // U+0080, the first two-byte character
+      {"\xDF\xBF", true},              // U+07FF
+      {"\xE0\xA0\x80", true},          // U+0800
+      {"\xED\x9F\xBF", true},          // U+D7FF, just below the surrogates
+      {"\xEE\x80\x80", true},          // U+E000, just above them
+      {"\xEF\xBF\xBF", true},          // U+FFFF
+      {"\xF0\x90\x80\x80", true},      // U+10000
+      {"\xF4\x8F\xBF\xBF", true},      // U+10FFFF, the last character
+      {"caf\xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80", true},
+      {"\xC0\x80", false},             // overlong zero
+      {"\xC1\xBF", false},             // overlong two-byte form
+      {"\xE0\x9F\xBF", false},         // overlong three-byte form
+      {"\xF0\x8F\xBF\xBF", false},     // overlong four-byte form
+      {"\xED\xA0\x80", false},         // U+D800, a surrogate
+      {"\xED\xBF\xBF", false},         // U+DFFF
+      {"\xF4\x90\x80\x80", false},     // U+110000
+      {"\xF5\x80\x80\x80", false},
+      {"\xFF", false},
+      {"a\x80" "b", false},            // stray continuation byte
+      {"\xC3", false},                 // cut off at the end
+      {"\xE4\xB8", false},
+      {"\xE4\x41\x41", false},         // lead byte followed by ASCII
+      {"\xF0\x9F\x98" "A", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(utils::IsValidUtf8(c.utf8), c.valid) << testing::PrintToString(c.utf8);
+}
+
 }  // namespace
