@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Time and memory of one silent install run whose component list is far larger than any
 real one (tests/e2e/huge_lists.py: 100,000 items; values of 1 MB): the parse time (from
-the log line of the fetched list to the first line after parsing), the whole run's wall
+the log line of the fetched list to the installing thread's next line), the whole run's wall
 time, and the peak resident memory of MirelDownloader.exe.
 
 The list servers are compiled into the build (localhost:28443 and 28444): run it in a
@@ -85,7 +85,9 @@ def main():
                 prefix.stop()
             lines = [l for l in run.lines if l != "End..."]
             fetched = next(i for i, l in enumerate(lines) if l.message.startswith(FETCHED))
-            parse = (stamp_time(lines[fetched + 1]) - stamp_time(lines[fetched])).total_seconds()
+            # The next line of the installing thread; the report thread writes in between.
+            after = next(l for l in lines[fetched + 1:] if l.tid == lines[fetched].tid)
+            parse = (stamp_time(after) - stamp_time(lines[fetched])).total_seconds()
             rows.append((case, len(text.encode()), run.ended, ended, parse, wall, max(peaks.values(), default=0)))
     finally:
         shutil.rmtree(work, ignore_errors=True)
