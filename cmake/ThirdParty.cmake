@@ -34,8 +34,10 @@ target_include_directories(pugixml SYSTEM PUBLIC ${PUGIXML_DIR}/src)
 # std::ostream would link libstdc++'s iostreams and every locale facet (about half a
 # megabyte) into a program that never uses them. Without exceptions too: pugixml reports
 # every failure in its results (XPath included), allocates with malloc and calls no code
-# of ours, so no exception ever passes through it.
-target_compile_definitions(pugixml PUBLIC PUGIXML_NO_STL PUGIXML_NO_EXCEPTIONS)
+# of ours, so no exception ever passes through it. In its compact form, whose nodes and
+# attributes take a fraction of the memory (pointers stored as offsets): a component list
+# of 100,000 entries costs tens of megabytes less, on x86_64 most of all.
+target_compile_definitions(pugixml PUBLIC PUGIXML_NO_STL PUGIXML_NO_EXCEPTIONS PUGIXML_COMPACT)
 target_compile_options(pugixml PRIVATE -fno-exceptions)
 
 # The i686 linker keeps every function that has a DWARF unwind entry (its script marks
