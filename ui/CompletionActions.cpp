@@ -107,13 +107,17 @@ HRESULT CreateDesktopShortcut(const std::wstring& target, const std::wstring& li
 }
 
 void CreateGameShortcut(const std::wstring& package, const std::wstring& gameName, const std::wstring& extraParams,
-                        const std::wstring& iconPath) {
+                        const std::wstring& iconPath, int32_t international) {
   // The launcher as the registry names it now, after this run installed it.
   InstalledInfo shoplet;
   QueryInstalledComponent(kComponentShoplet, shoplet);
   const std::wstring target = shoplet.path + config::kShopletExe;
-  (void)CreateDesktopShortcut(target, gameName + L".lnk", GameShortcutArguments(package, extraParams), gameName,
-                              iconPath);
+  // The game's name comes from the channel: it names a file on the desktop and nowhere else.
+  const std::wstring linkName = GameShortcutFileName(gameName, international);
+  if (linkName != gameName + L".lnk") {
+    MLOG_WARN(kTagWindow) << "game name is no plain file name, shortcut saved as: " << linkName;
+  }
+  (void)CreateDesktopShortcut(target, linkName, GameShortcutArguments(package, extraParams), gameName, iconPath);
 }
 
 void CreateProductShortcut(const std::wstring& target, int32_t international) {

@@ -18,9 +18,11 @@ std::wstring ExtractGameIcon(const std::wstring& shopletDir, const std::wstring&
 bool ExtractIconResource(const std::wstring& file);
 
 // The game's shortcut: the launcher installed now (read afresh from the registry), its
-// game page as arguments, the game's name and icon.
+// game page as arguments, the game's name as description and icon. The file is the game's
+// name reduced to a plain file name, or the edition's product name when none is left
+// (GameShortcutFileName).
 void CreateGameShortcut(const std::wstring& package, const std::wstring& gameName,
-                        const std::wstring& extraParams, const std::wstring& iconPath);
+                        const std::wstring& extraParams, const std::wstring& iconPath, int32_t international);
 // The product's shortcut to `target`, named after the edition.
 void CreateProductShortcut(const std::wstring& target, int32_t international);
 // "<desktop>\<linkName>", replacing a file of that name. The shell's result code.

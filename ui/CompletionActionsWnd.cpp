@@ -9,6 +9,7 @@
 #include "minilib/LogTags.h"
 #include "minilib/StringConvert.h"
 #include "ui/CompletionActions.h"
+#include "ui/DesktopShellLaunch.h"
 #include "ui/MainWnd.h"
 #include "ui/ShopletArguments.h"
 #include "uikit/Controls.h"
@@ -23,7 +24,8 @@ void CMainWnd::FinishInstall() {
   record.package = channel.pkgName;
   record.displayName = minilib::WideToAnsi(gameName);
   record.extraParams = channel.marketExternParams;
-  const std::wstring arguments = minilib::AnsiToWide(ui::BuildShopletArgumentsText(record));
+  const std::wstring arguments = ui::BuildShopletArguments(
+      record, [](const std::string& text) { return minilib::AnsiToWide(text); });
 
   const std::wstring shopletDir = Components()[kComponentShoplet].path;
   const std::wstring shoplet = shopletDir + config::kShopletExe;
@@ -31,8 +33,15 @@ void CMainWnd::FinishInstall() {
   // whatever that is: nothing is started then.
   if (shopletDir.empty()) {
     MLOG_ERROR(kTagWindow) << "shoplet folder unknown, not started";
-  } else if (!utils::LaunchProgram(shoplet, arguments, false)) {
-    MLOG_ERROR(kTagWindow) << "start shoplet failed: " << shoplet;
+  } else if (ui::StartThroughDesktopShell(shoplet, arguments, shopletDir)) {
+    // The launcher runs as the logged-on user, not with this program's administrator rights.
+    MLOG_INFO(kTagWindow) << "start shoplet through the desktop shell: " << shoplet;
+  } else {
+    MLOG_WARN(kTagWindow) << "no desktop shell to start shoplet as the user, starting it from the installer: "
+                          << shoplet;
+    if (!utils::LaunchProgram(shoplet, arguments, false)) {
+      MLOG_ERROR(kTagWindow) << "start shoplet failed: " << shoplet;
+    }
   }
   MLOG_INFO(kTagWindow) << "start shoplet in command line: " << arguments;
 
@@ -41,7 +50,8 @@ void CMainWnd::FinishInstall() {
     if (!channel.pkgName.empty()) {
       const std::wstring package = minilib::Utf8ToWide(channel.pkgName);
       const std::wstring icon = ui::ExtractGameIcon(shopletDir, package);
-      ui::CreateGameShortcut(package, gameName, minilib::Utf8ToWide(channel.marketExternParams), icon);
+      ui::CreateGameShortcut(package, gameName, minilib::Utf8ToWide(channel.marketExternParams), icon,
+                             channel.international);
     } else {
       ui::CreateProductShortcut(shoplet, channel.international);
     }
