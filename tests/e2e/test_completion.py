@@ -1,7 +1,9 @@
 """The hand-over after a successful install, end to end: the user clicks "complete" on the
-completion page; the program starts the installed launcher (the fixture Shoplet.exe that
-the launcher component's installer put in place, which records its command line) and puts
-the shortcut on the desktop of the prefix, read back through the shell's link object."""
+completion page; the program asks the desktop shell to start the installed launcher (the
+fixture Shoplet.exe that the launcher component's installer put in place, which records
+its command line), so that it runs as the user and not with the installer's rights, and
+puts the shortcut on the desktop of the prefix, read back through the shell's link object.
+Wine's desktop process answers as the shell does on Windows."""
 import subprocess
 import threading
 import time
@@ -54,6 +56,16 @@ def launcher_starts(folder):
     return (folder / "shoplet-run.txt").read_text(encoding="utf-8").splitlines()
 
 
+def shell_start_line(installer, folder):
+    return "start shoplet through the desktop shell: " + installer.prefix.win_path(folder) + "\\Shoplet.exe"
+
+
+# The shell's window list (a class of the desktop process) made unknown to COM: what a
+# session without a desktop shell looks like to the program.
+SHELL_WINDOWS_TREAT_AS = r"HKLM\Software\Classes\CLSID\{9BA05972-F6A8-11CF-A442-00A0C90A8F39}\TreatAs"
+NO_SUCH_CLASS = "{6E1B5D2A-0C4F-4E7B-9A51-3F0D8C2B7E11}"
+
+
 def test_game_channel_starts_the_game_and_makes_its_shortcut(display, installer, site, artefacts):
     desktop = installer.prefix.user_dir / "Desktop"
     (desktop / "Legend.lnk").write_bytes(b"an older file of the same name")
@@ -65,6 +77,8 @@ def test_game_channel_starts_the_game_and_makes_its_shortcut(display, installer,
     assert len(starts) == 1
     assert starts[0].endswith(expected) and "Shoplet.exe" in starts[0]
     assert "start shoplet in command line: " + expected in run.messages("Window", "Info")
+    assert shell_start_line(installer, folder) in run.messages("Window", "Info")
+    assert run.messages("Window", "Warn") == []
 
     win_folder = installer.prefix.win_path(folder)
     icon = folder / "Icons" / "com.example.game" / "Game.Ico"
@@ -117,6 +131,60 @@ def test_silent_run_starts_the_launcher_and_makes_the_shortcut(installer, site):
                  and len(launcher_starts(folder)) == attempt, 30, "the launcher's start")
         assert [p.name for p in desktop.iterdir()] == ["Zintaro.lnk"]
     assert "all needed component installed." in run.messages("MainWnd", "Info")
+
+
+# A game name that climbs out of the desktop names a shortcut on the desktop and nothing
+# else; on the launcher's command line it is one argument, exactly as given.
+def test_game_name_with_a_path_stays_on_the_desktop(installer, site):
+    entry = site.component(7, Behaviour())
+    site.publish(list_xml([entry]))
+    startup = installer.prefix.drive_c / "ProgramData" / "Microsoft" / "Windows" / "Start Menu" / "Programs" / "Startup"
+    before = set(installer.prefix.drive_c.rglob("*.lnk"))
+    game = "..\\..\\..\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\Startup\\evil"
+    run = installer.run({"pkgName": "com.example.game", "gameName": game, "international": 1,
+                         "marketExternParams": "-from web"})
+    assert run.exit_code == 0
+    folder = installer.install_dir(entry)
+    wait_for(lambda: (folder / "shoplet-run.txt").exists(), 30, "the launcher's start")
+    expected = (" -pkg com.example.game -apksupplyid 200205661 -displayname \"" + game + "\" -from web")
+    assert launcher_starts(folder)[0].endswith(expected)
+    assert "start shoplet in command line: " + expected in run.messages("Window", "Info")
+    assert shell_start_line(installer, folder) in run.messages("Window", "Info")
+
+    name = "ProgramDataMicrosoftWindowsStart MenuProgramsStartupevil.lnk"
+    desktop = installer.prefix.user_dir / "Desktop"
+    assert [p.name for p in desktop.iterdir()] == [name]
+    assert run.messages("Window", "Warn") == ["game name is no plain file name, shortcut saved as: " + name]
+    link = read_shortcut(installer, desktop / name)
+    assert link["description"] == game
+    assert link["arguments"] == " -startpkg com.example.game -from web -from DesktopLink"
+    assert set(installer.prefix.drive_c.rglob("*.lnk")) - before == {desktop / name}
+    assert not startup.exists() or list(startup.iterdir()) == []
+
+
+# Where no desktop shell answers, the program starts the launcher itself, as before, and
+# says so. Values with blanks and quotes still reach it as one argument each.
+def test_without_a_desktop_shell_the_installer_starts_the_launcher(installer, site):
+    entry = site.component(7, Behaviour())
+    site.publish(list_xml([entry]))
+    code, out = installer.prefix.reg("add", SHELL_WINDOWS_TREAT_AS, "/ve", "/d", NO_SUCH_CLASS, "/f")
+    assert code == 0, out
+    run = installer.run({"pkgName": "com.example.game", "gameName": 'Legend "Two" Words\\', "international": 0})
+    assert run.exit_code == 0
+    folder = installer.install_dir(entry)
+    wait_for(lambda: (folder / "shoplet-run.txt").exists(), 30, "the launcher's start")
+    expected = ' -pkg com.example.game -apksupplyid 200205661 -displayname "Legend \\"Two\\" Words\\\\" '
+    starts = launcher_starts(folder)
+    assert len(starts) == 1 and starts[0].endswith(expected)
+    shoplet = installer.prefix.win_path(folder) + "\\Shoplet.exe"
+    assert run.messages("Window", "Warn") == [
+        "open shell windows failed. error code: 2147746132",  # REGDB_E_CLASSNOTREG
+        "no desktop shell to start shoplet as the user, starting it from the installer: " + shoplet,
+        "game name is no plain file name, shortcut saved as: Legend Two Words.lnk"]
+    assert "start shoplet in command line: " + expected in run.messages("Window", "Info")
+    assert not any(m.startswith("start shoplet through the desktop shell") for m in run.messages("Window"))
+    desktop = installer.prefix.user_dir / "Desktop"
+    assert [p.name for p in desktop.iterdir()] == ["Legend Two Words.lnk"]
 
 
 def test_failed_silent_run_exits_with_the_install_error_code(installer, site):
