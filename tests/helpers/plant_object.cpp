@@ -21,6 +21,7 @@
 
 #include "VXMacID/SharedBlockHome.h"
 #include "app/SingletonName.h"
+#include "minilib/Logger.h"
 #include "minilib/StringConvert.h"
 #include "minilib/UniqueHandle.h"
 #include "tests/helpers/JsonLinesOutput.h"
@@ -45,6 +46,9 @@ bool ParseId(const std::wstring& hex, uint8_t id[16]) {
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 5) return Usage();
+  // Its lines are no part of the run under test: it writes none (the log file, if any,
+  // is made now, before the test starts the program).
+  minilib::Logger::Instance().Stop(3000);
   JsonLinesOutput out(argv[1]);
   const std::wstring kind = argv[2];
   const std::wstring target = argv[3];
