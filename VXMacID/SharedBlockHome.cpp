@@ -46,7 +46,8 @@ SharedRegion OpenSharedRegion(const std::wstring& name) {
   }
   region.view.Reset(::MapViewOfFile(region.mapping.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(SharedIdBlock)));
   if (!region.view) {
-    MLOG_WARN(kTagReport) << "MapViewOfFile " << name << " failed. error code: " << static_cast<unsigned>(::GetLastError());
+    MLOG_WARN(kTagReport) << "MapViewOfFile " << name
+                          << " failed. error code: " << static_cast<unsigned>(::GetLastError());
     region.mapping.Reset();
   }
   return region;

@@ -32,7 +32,8 @@ using nlohmann::json;
 namespace {
 
 int Usage() {
-  std::fwprintf(stderr, L"usage: plant-object OUTFILE idblock|mutex TARGET MS [--sddl SDDL] [--ready HEX32] [--flip]\n");
+  std::fwprintf(stderr,
+                L"usage: plant-object OUTFILE idblock|mutex TARGET MS [--sddl SDDL] [--ready HEX32] [--flip]\n");
   return 2;
 }
 
