@@ -1,6 +1,7 @@
 // Computing the machine identifier: from the hardware readings and, when the profile
-// recognises the machine, the identifier stored there. Runs in one copy of the program at
-// a time (see SeqIDGenerator.h), on the thread that asks for the identifier.
+// recognises the machine, the identifier stored there. Runs in one of the copies that run
+// at the same time (see SeqIDGenerator.h), unless a copy gave up waiting for another, on
+// the thread that asks for the identifier.
 #pragma once
 
 #include <cstdint>

@@ -11,14 +11,19 @@
 namespace VXMacID {
 
 bool CSeqIDGenerator::Generate(uint8_t* id, IdOutcome* outcome) {
-  // Without any shared block this copy computes alone, in a block of its own.
+  // Without a shared block of its own program's copies this copy computes alone, in a
+  // block of its own.
   SharedIdBlock own{};
   SharedIdBlock* block = ProcessIdBlock();
   MachineId result{};
-  const IdOutcome how = ObtainSharedId(
+  const IdResult how = ObtainSharedId(
       block ? *block : own, [](uint8_t* out) { ComputeMachineId(out); }, SystemWaitClock(), kIdWaitLimitMs, result);
+  if (how.outcome == IdOutcome::ComputedAfterWaiting) {
+    MLOG_WARN(kTagReport) << "machine id not shared after waiting " << static_cast<unsigned>(how.waitedMs)
+                          << " ms (block state " << static_cast<unsigned>(how.lastState) << "): computed by this copy";
+  }
   std::memcpy(id, result.data(), result.size());
-  if (outcome) *outcome = how;
+  if (outcome) *outcome = how.outcome;
   return true;
 }
 

@@ -1,5 +1,7 @@
 // The machine identifier shared by every running copy of the program: the first copy
-// computes it (MachineId.h), the others take it from the shared block.
+// computes it (MachineId.h), the others take it from the shared block, or compute it
+// themselves when it is not ready 10 s after their first look (a Warn line, "Report")
+// or when the block is not theirs to use.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,8 @@
 // Where this process finds the identity block it shares with the other running copies
-// of the same program file: the image's own ".VXGuid" section (shared by the loader),
-// or, when the image's section is not marked shared, a named shared-memory region whose
-// name is fixed per program file.
+// of the same program file: a 20-byte region of the paging file whose name is fixed per
+// program file, in the namespace of administrators' objects (utils/AdminObjects.h),
+// created by the first copy with a DACL for Administrators and SYSTEM only. A region of
+// that name owned by anyone else is not used: then this copy computes alone.
 #pragma once
 
 #include <windows.h>
@@ -13,17 +14,13 @@
 
 namespace VXMacID {
 
-// The block of this process: the image's, else the program file's region (mapped for the
-// rest of the process's life), else nullptr (neither could be had).
+// The block of this process: the program file's region (mapped for the rest of the
+// process's life), or nullptr when it could not be had or is not ours (logged).
 SharedIdBlock* ProcessIdBlock();
 
-// True when `address` lies in a section named ".VXGuid" of its module whose header
-// marks it shared.
-bool InSharedImageSection(const void* address);
-
-// The region's name for a program file: the prefix and the MD5 of its upper-cased full
-// path (UTF-8).
-std::wstring FallbackRegionNameFor(const std::wstring& modulePath);
+// The region's full name for a program file: the administrators' namespace, the prefix
+// and the MD5 of its upper-cased full path (UTF-8).
+std::wstring IdRegionNameFor(const std::wstring& modulePath);
 
 struct MappedViewTraits {
   using Type = void*;
@@ -33,7 +30,9 @@ struct MappedViewTraits {
 };
 using UniqueMappedView = minilib::UniqueResource<MappedViewTraits>;
 
-// A 20-byte region of the paging file, opened or created by name and mapped.
+// A 20-byte region of the paging file, created by name with the administrators-only DACL
+// or opened when a trusted owner made it, and mapped. Empty (and logged, module "Report")
+// when creation failed, access was refused, or the existing region's owner is not trusted.
 struct SharedRegion {
   minilib::UniqueHandle mapping;
   UniqueMappedView view;

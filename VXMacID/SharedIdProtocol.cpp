@@ -14,15 +14,21 @@ std::atomic_ref<uint32_t> State(SharedIdBlock& block) { return std::atomic_ref<u
 
 void CopyOut(const SharedIdBlock& block, MachineId& out) { std::memcpy(out.data(), block.id, out.size()); }
 
-// Computes under the claim `claimed` and publishes, unless a later take-over claimed the
-// block meanwhile (then that copy publishes the same identifier, made from the same
-// hardware and profile).
+// Computes into this copy's own buffer, then publishes through the block under the claim
+// `claimed`, unless a later take-over claimed the block meanwhile (then that copy
+// publishes the same identifier, made from the same hardware and profile).
 void ComputeAndPublish(SharedIdBlock& block, uint32_t claimed, const std::function<void(uint8_t id[16])>& compute,
                        MachineId& out) {
-  compute(block.id);
-  CopyOut(block, out);
+  compute(out.data());
+  std::memcpy(block.id, out.data(), out.size());
   uint32_t expected = claimed;
   State(block).compare_exchange_strong(expected, kIdStateReady, std::memory_order_acq_rel);
+}
+
+// The claim a copy that gives up on the state `seen` makes: one below it, never below 2.
+uint32_t NextClaim(uint32_t seen) {
+  if (seen > kIdStateComputing) return kIdStateComputing;
+  return seen > kIdStateLastClaim ? seen - 1 : kIdStateLastClaim;
 }
 
 }  // namespace
@@ -39,41 +45,60 @@ const char* OutcomeText(IdOutcome outcome) {
   return "";
 }
 
-IdOutcome ObtainSharedId(SharedIdBlock& block, const std::function<void(uint8_t id[16])>& compute,
-                         const IdWaitClock& clock, uint64_t waitLimitMs, MachineId& out) {
+IdResult ObtainSharedId(SharedIdBlock& block, const std::function<void(uint8_t id[16])>& compute,
+                        const IdWaitClock& clock, uint64_t waitLimitMs, MachineId& out) {
+  IdResult result;
   uint32_t expected = kIdStateEmpty;
   if (State(block).compare_exchange_strong(expected, kIdStateComputing, std::memory_order_acq_rel)) {
     ComputeAndPublish(block, kIdStateComputing, compute, out);
-    return IdOutcome::Computed;
+    result.outcome = IdOutcome::Computed;
+    return result;
   }
-  uint32_t observed = expected;
-  uint64_t deadline = clock.nowMs() + waitLimitMs;
+  // Fixed at the first look: a state that keeps changing must not prolong the wait.
+  const uint64_t start = clock.nowMs();
+  const uint64_t deadline = start + waitLimitMs;
+  auto finish = [&](IdOutcome outcome, uint32_t state) {
+    result.outcome = outcome;
+    result.lastState = state;
+    const uint64_t now = clock.nowMs();
+    result.waitedMs = now > start ? now - start : 0;
+    return result;
+  };
   for (;;) {
-    const uint32_t state = State(block).load(std::memory_order_acquire);
+    uint32_t state = State(block).load(std::memory_order_acquire);
     if (state == kIdStateReady) {
       CopyOut(block, out);
-      return IdOutcome::Shared;
+      return finish(IdOutcome::Shared, state);
     }
-    if (state != observed) {  // a new claim: its copy gets the full time
-      observed = state;
-      deadline = clock.nowMs() + waitLimitMs;
-    }
-    if (clock.nowMs() >= deadline) {
-      // Nobody finished in time: claim the block for this copy. Only one of several
-      // waiters that give up together wins the exchange; the others wait for it.
-      const uint32_t claim = observed > kIdStateLastClaim ? observed - 1 : observed;
-      uint32_t seen = observed;
-      if (State(block).compare_exchange_strong(seen, claim, std::memory_order_acq_rel)) {
-        ComputeAndPublish(block, claim, compute, out);
-        return IdOutcome::ComputedAfterWaiting;
+    if (state == kIdStateEmpty) {
+      // Emptied while this copy waited: nobody computes, so this one does.
+      uint32_t empty = kIdStateEmpty;
+      if (State(block).compare_exchange_strong(empty, kIdStateComputing, std::memory_order_acq_rel)) {
+        ComputeAndPublish(block, kIdStateComputing, compute, out);
+        return finish(IdOutcome::ComputedAfterWaiting, state);
       }
       continue;
+    }
+    if (clock.nowMs() >= deadline) {
+      // Only one of several copies that give up on the same state wins the claim and
+      // publishes; the others, and a copy whose block keeps changing, compute alone.
+      uint32_t seen = state;
+      if (State(block).compare_exchange_strong(seen, NextClaim(state), std::memory_order_acq_rel)) {
+        ComputeAndPublish(block, NextClaim(state), compute, out);
+        return finish(IdOutcome::ComputedAfterWaiting, state);
+      }
+      if (seen == kIdStateReady) {
+        CopyOut(block, out);
+        return finish(IdOutcome::Shared, seen);
+      }
+      compute(out.data());
+      return finish(IdOutcome::ComputedAfterWaiting, seen);
     }
     clock.pause();
   }
 }
 
-std::string FallbackRegionName(const std::string& upperModulePathUtf8) {
+std::string IdRegionName(const std::string& upperModulePathUtf8) {
   return config::kIdRegionPrefix + utils::Md5Hex(upperModulePathUtf8);
 }
 

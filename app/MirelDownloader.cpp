@@ -7,6 +7,7 @@
 #include "app/PoolShutdown.h"
 #include "app/SilentInstall.h"
 #include "app/Singleton.h"
+#include "app/SingletonName.h"
 #include "config/GlobalConfig.h"
 #include "config/RunFolder.h"
 #include "minilib/HeapTuning.h"
@@ -37,7 +38,8 @@ int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR
   minilib::UniqueHandle instanceMutex;
   if (!CheckSingleton(instanceMutex)) {
     MLOG_INFO(kTagMain) << "MirelDownloader only run one instance";
-    return 0;
+    // A silent run must not look like a finished install to whatever started it.
+    return AnotherCopyExitCode(GlobalConfig::Instance().channel().silentMode);
   }
 
   // A run ended by force (killed, power lost) could not remove its per-run folder; every

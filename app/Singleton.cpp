@@ -5,26 +5,45 @@
 #include "app/SingletonName.h"
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
+#include "utils/AdminObjects.h"
 
 bool CheckSingleton(minilib::UniqueHandle& holder) {
   DWORD sessionId = 0;
   if (!ProcessIdToSessionId(GetCurrentProcessId(), &sessionId)) sessionId = 0;
-  const std::wstring name = SingletonMutexName(sessionId);
+  const std::wstring name = utils::AdminObjectName(SingletonMutexName(sessionId));
 
-  minilib::UniqueHandle existing(OpenMutexW(MUTEX_ALL_ACCESS, FALSE, name.c_str()));
-  if (existing) return false;
-  const DWORD openError = GetLastError();
-  // Access denied and the like: a mutex of that name is there, so is another copy.
-  if (openError != ERROR_FILE_NOT_FOUND) return false;
-
-  HANDLE created = CreateMutexW(nullptr, FALSE, name.c_str());
-  const DWORD createError = GetLastError();
-  holder.Reset(created);
-  if (!holder) {
-    MLOG_ERROR(kTagMain) << "Create singleton mutex " << name << " failed. error code: "
-                         << static_cast<unsigned>(createError);
-    return true;
+  // Made for administrators and SYSTEM only; a mutex of that name that is there already
+  // counts only when one of them (or this user) made it.
+  utils::AdminObjectSecurity security;
+  minilib::UniqueHandle mutex(CreateMutexW(security.Attributes(), FALSE, name.c_str()));
+  const DWORD error = GetLastError();
+  utils::NamedObjectFound found = utils::NamedObjectFound::Created;
+  utils::ObjectOwner owner;
+  if (!mutex) {
+    found = error == ERROR_ACCESS_DENIED ? utils::NamedObjectFound::AccessDenied : utils::NamedObjectFound::Failed;
+  } else if (error == ERROR_ALREADY_EXISTS) {
+    found = utils::NamedObjectFound::Existing;
+    owner = utils::OwnerOfObject(mutex.Get(), kTagMain);
   }
-  // Another copy made it between the open and the create.
-  return createError != ERROR_ALREADY_EXISTS;
+  switch (utils::DecideNamedObject(found, owner.kind)) {
+    case utils::NamedObjectUse::Own:
+      holder = std::move(mutex);
+      return true;
+    case utils::NamedObjectUse::Shared:
+      return false;
+    case utils::NamedObjectUse::Untrusted:
+      MLOG_ERROR(kTagMain) << "Singleton mutex " << name << " is owned by "
+                           << (owner.sid.empty() ? std::wstring(L"nobody") : owner.sid)
+                           << ", not by an administrator: running without it";
+      return true;
+    case utils::NamedObjectUse::Unopenable:
+      MLOG_ERROR(kTagMain) << "Open singleton mutex " << name << " failed. error code: "
+                           << static_cast<unsigned>(error);
+      return true;
+    case utils::NamedObjectUse::Failed:
+      MLOG_ERROR(kTagMain) << "Create singleton mutex " << name << " failed. error code: "
+                           << static_cast<unsigned>(error);
+      return true;
+  }
+  return true;
 }

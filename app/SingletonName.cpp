@@ -3,3 +3,5 @@
 std::wstring SingletonMutexName(uint32_t sessionId) {
   return std::wstring(kSingletonMutexBase) + L"_" + std::to_wstring(sessionId);
 }
+
+int AnotherCopyExitCode(int silentMode) { return silentMode == 1 ? kExitAnotherCopyRuns : 0; }

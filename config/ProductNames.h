@@ -62,8 +62,9 @@ inline constexpr char kPartnerPackage[] = "com.dalvo.arenafield";
 inline constexpr char kMakerFolder[] = "Corvane";
 inline constexpr char kIdProfileFolder[] = "ZuzaRavaze";
 inline constexpr char kIdProfileFile[] = "ZariziDar.db";
-// The shared-memory region that holds the machine identifier when the program image's
-// own shared section cannot: this prefix and the MD5 of the upper-cased program path.
-inline constexpr char kIdRegionPrefix[] = "Local\\MirelDownloader.VXGuid.";
+// The shared-memory region that holds the machine identifier while copies of one program
+// file run: this prefix and the MD5 of the upper-cased program path, in the namespace of
+// administrators' objects (utils/AdminObjects.h).
+inline constexpr char kIdRegionPrefix[] = "MirelDownloader.VXGuid.";
 
 }  // namespace config

@@ -51,6 +51,15 @@ def imported_dlls(image: bytes):
     return names
 
 
+def section_names(image: bytes):
+    """The names of the image's sections, in header order."""
+    pe = int.from_bytes(image[0x3C:0x40], "little")
+    sections = int.from_bytes(image[pe + 6:pe + 8], "little")
+    optional_size = int.from_bytes(image[pe + 20:pe + 22], "little")
+    table = pe + 24 + optional_size
+    return [image[table + 40 * i:table + 40 * i + 8].rstrip(b"\0") for i in range(sections)]
+
+
 def section_flags_offset(image: bytes, name: bytes) -> int:
     """File offset of the Characteristics field of the section header named `name`."""
     pe = int.from_bytes(image[0x3C:0x40], "little")

@@ -14,7 +14,7 @@ import time
 import pytest
 
 import mirel_log
-from pe_image import section_flags_offset
+from pe_image import section_names
 
 PROBE_TIMEOUT = 120
 PROFILE_LINE = re.compile(r"^machine id profile (reused|written|not stored): (.*)$")
@@ -193,41 +193,43 @@ def test_two_copies_started_together_share_one_computation(probe):
     assert outcomes == ["computed", "shared"], probe.report_lines()
     assert probe.profile_lines() == [("written", probe.win_profile())]
     assert probe.profile.read_bytes() == profile_text(a["guid"], a)
-    assert a["home"] == b["home"] == "image"
+    assert a["home"] == b["home"] == "region"
 
 
-def without_shared_flag(probe, folder):
-    """A copy of the probe whose ".VXGuid" section header lacks IMAGE_SCN_MEM_SHARED, as a
-    linker that drops the flag would make it: the loader does not share the section."""
-    image = bytearray(probe.exe.read_bytes())
-    at = section_flags_offset(image, b".VXGuid")
-    flags = int.from_bytes(image[at:at + 4], "little")
-    assert flags == 0xD0000040, hex(flags)
-    image[at:at + 4] = (flags & ~0x10000000).to_bytes(4, "little")
+def probe_copy(probe, folder):
     target = probe.prefix.downloads / folder / "machine-id-probe.exe"
     target.parent.mkdir(exist_ok=True)
-    target.write_bytes(bytes(image))
+    target.write_bytes(probe.exe.read_bytes())
     return target
 
 
-@pytest.mark.parametrize("files", ["one program file", "two program files"])
-def test_without_a_shared_section_a_region_per_program_file_is_shared(probe, files):
-    first = without_shared_flag(probe, "unshared")
-    second = first if files == "one program file" else without_shared_flag(probe, "elsewhere")
-    warm_up(probe)
-    results = []
+def run_probes_together(probe, exes, *args):
+    """Runs the given probe files at the same time; their results in order."""
+    results = [None] * len(exes)
 
-    def one(exe):
+    def one(i, exe):
         out = probe.prefix.temp_dir / f"machine-id-{time.monotonic_ns()}.jsonl"
-        probe.prefix.run(exe, probe.prefix.win_path(out), "--linger", "4000", timeout=PROBE_TIMEOUT)
-        results.append({k: v for line in out.read_text().splitlines() for k, v in json.loads(line).items()})
+        probe.prefix.run(exe, probe.prefix.win_path(out), *map(str, args), timeout=PROBE_TIMEOUT)
+        results[i] = {k: v for line in out.read_text().splitlines() for k, v in json.loads(line).items()}
 
-    threads = [threading.Thread(target=one, args=(exe,)) for exe in (first, second)]
+    threads = [threading.Thread(target=one, args=(i, exe)) for i, exe in enumerate(exes)]
     for t in threads:
         t.start()
     for t in threads:
         t.join(PROBE_TIMEOUT + 30)
-    assert len(results) == 2
+    assert all(r is not None for r in results), results
+    return results
+
+
+@pytest.mark.parametrize("files", ["one program file", "two program files"])
+def test_the_block_is_a_named_region_per_program_file(probe, files):
+    # Nothing of the block is in the image any more: no section another process could map.
+    for exe in (probe.exe, probe.prefix.helpers / "MirelDownloader.exe"):
+        assert b".VXGuid" not in section_names(exe.read_bytes()), exe
+    first = probe_copy(probe, "here")
+    second = first if files == "one program file" else probe_copy(probe, "elsewhere")
+    warm_up(probe)
+    results = run_probes_together(probe, [first, second], "--linger", 4000)
     assert [r["home"] for r in results] == ["region", "region"]
     assert results[0]["guid"] == results[1]["guid"] == md5(expected_source(results[0]))
     outcomes = sorted(outcome for _, outcome in probe.id_lines())
@@ -275,3 +277,85 @@ def test_a_copy_whose_computing_copy_died_computes_after_the_bounded_wait(probe)
     assert 9.5e6 <= found["us"] < 60e6, found
     assert probe.id_lines() == [(found["guid"], "computed after waiting")]
     assert probe.profile_lines() == [("written", probe.win_profile())]
+
+
+class Planter:
+    """tests/helpers/plant_object.cpp in the prefix: makes the program's named objects
+    first and holds them while a test runs."""
+
+    def __init__(self, prefix):
+        self.prefix = prefix
+        self.exe = prefix.install_exe(prefix.helpers / "plant-object.exe")
+        self.threads = []
+
+    def start(self, kind, target, hold_ms, *options):
+        out = self.prefix.temp_dir / f"plant-{time.monotonic_ns()}.jsonl"
+        thread = threading.Thread(target=self.prefix.run,
+                                  args=(self.exe, self.prefix.win_path(out), kind, target, str(hold_ms), *options),
+                                  kwargs={"timeout": hold_ms / 1000 + 120})
+        thread.start()
+        self.threads.append(thread)
+        deadline = time.monotonic() + 60
+        while not (out.exists() and out.read_text().strip()):
+            assert time.monotonic() < deadline, f"plant-object {kind} {options} never made its object"
+            time.sleep(0.05)
+        made = json.loads(out.read_text().splitlines()[0])
+        assert made["created"], made  # first, before the program
+        return made
+
+    def join(self):
+        for t in self.threads:
+            t.join(300)
+        assert not any(t.is_alive() for t in self.threads)
+
+
+@pytest.fixture
+def planter(wine_prefix):
+    p = Planter(wine_prefix)
+    yield p
+    p.join()
+
+
+FORGED = "f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0f0"
+ANOTHER_ACCOUNT = "S-1-5-21-1111-2222-3333-1001"
+
+
+def warn_lines(probe):
+    lines = []
+    for path in mirel_log.log_files(probe.prefix.log_dir):
+        lines += mirel_log.messages(mirel_log.parse(path.read_bytes().decode("utf-8")), "Report", "Warn")
+    return lines
+
+
+def test_a_block_kept_busy_for_ever_delays_the_identifier_10_s_at_most(probe, planter):
+    # Another process holds the program file's block (made as the program makes it) and
+    # changes its state between 200, 201, 255 and 254 for the whole run.
+    warm_up(probe)
+    planter.start("idblock", probe.prefix.win_path(probe.exe), 25000, "--flip")
+    found = probe.identity()
+    assert found["guid"] == md5(expected_source(found))
+    assert 9.5e6 <= found["us"] < 15e6, found
+    assert probe.id_lines() == [(found["guid"], "computed after waiting")]
+    (warn,) = warn_lines(probe)
+    assert re.fullmatch(r"machine id not shared after waiting 1\d{4} ms \(block state (200|201|254|255|253)\): "
+                        r"computed by this copy", warn), warn
+
+
+@pytest.mark.parametrize("owner", ["another account", "nobody", "administrators"])
+def test_a_planted_ready_block_is_used_only_when_a_trusted_owner_made_it(probe, planter, owner):
+    sddl = {"another account": f"O:{ANOTHER_ACCOUNT}D:(A;;GA;;;WD)", "nobody": "none",
+            "administrators": "O:BAD:P(A;;GA;;;SY)(A;;GA;;;BA)"}[owner]
+    made = planter.start("idblock", probe.prefix.win_path(probe.exe), 15000, "--sddl", sddl, "--ready", FORGED)
+    found = probe.identity()
+    if owner == "administrators":
+        # What a copy of the program would have left: shared as it stands.
+        assert found["guid"] == FORGED
+        assert probe.id_lines() == [(FORGED, "shared")]
+        assert warn_lines(probe) == []
+        return
+    # Not ours: never read, not even waited for.
+    assert found["guid"] == md5(expected_source(found)) != FORGED
+    assert found["home"] == "none"
+    assert probe.id_lines() == [(found["guid"], "computed")]
+    shown = ANOTHER_ACCOUNT if owner == "another account" else "nobody"
+    assert warn_lines(probe) == [f"machine id block {made['name']} is owned by {shown}: not used"]

@@ -1,8 +1,12 @@
 """The process's guards end to end: one copy per session (a second copy started while the
 first installs ends at once, showing nothing), and the crash filter (a minidump under the
 local application data and a crash report)."""
+import datetime
+import re
 import threading
 import time
+
+import pytest
 
 import mirel_log
 from fixture_packages import Behaviour
@@ -10,9 +14,11 @@ from install_fixtures import installer, list_server_pair, site  # noqa: F401  (f
 from install_site import list_xml
 from report_server import report_server
 from servers import test_certs  # noqa: F401  (fixture)
+from test_machine_id import ANOTHER_ACCOUNT, Planter
 from test_window import wait_for
 
 ONE_INSTANCE = "MirelDownloader only run one instance"
+ANOTHER_COPY_RUNS = 183  # ERROR_ALREADY_EXISTS: a silent run that meets another copy
 
 
 def logs_with(log_dir, text):
@@ -24,7 +30,8 @@ def logs_with(log_dir, text):
     return found
 
 
-def test_second_copy_in_the_same_session_ends_at_once(installer, site):
+@pytest.mark.parametrize("mode", ["silent", "interactive"])
+def test_second_copy_in_the_same_session_ends_at_once(installer, site, mode):
     # The first copy installs a package that takes a while.
     site.publish(list_xml([site.component(7, Behaviour(sleep_ms=8000))]))
     first = {}
@@ -38,13 +45,18 @@ def test_second_copy_in_the_same_session_ends_at_once(installer, site):
     time.sleep(1.5)
 
     exe = installer.prefix.downloads / "MirelDownloader.exe"  # the same stamped program
+    if mode == "interactive":  # the same program stamped for the window, elsewhere
+        exe = installer.prefix.downloads / "interactive" / "MirelDownloader.exe"
+        exe.parent.mkdir()
+        installer.stamp(installer.program, exe, {"silentMode": 0, "supplyid": 200205661})
     started = time.monotonic()
     second = installer.prefix.run(exe, timeout=60)
     took = time.monotonic() - started
     thread.join(timeout=240)
     assert not thread.is_alive()
 
-    assert second.exit_code == 0 and not second.timed_out
+    # A deployment tool must not take a silent run that did nothing for an install.
+    assert second.exit_code == (ANOTHER_COPY_RUNS if mode == "silent" else 0) and not second.timed_out
     assert took < 6, f"the second copy took {took:.1f} s to end"  # not the first copy's 8 s install
     (lines,) = logs_with(log_dir, ONE_INSTANCE)
     msgs = mirel_log.messages(lines)
@@ -57,6 +69,56 @@ def test_second_copy_in_the_same_session_ends_at_once(installer, site):
     assert first["run"].exit_code == 0
     (first_lines,) = logs_with(log_dir, "install run ended.")
     assert "install run ended. stage: 10 error code: 0 text id: success" in mirel_log.messages(first_lines, "Main")
+
+
+SINGLETON_NAME = re.compile(r"^Local\\\{0C196968-D540-49D0-A765-8F113FBECF04\}_MirelDownloader_\d+$")
+
+
+@pytest.mark.parametrize("planted", ["another account's, open to all", "denying administrators"])
+def test_a_planted_instance_mutex_never_stops_an_install(installer, site, planted):
+    # Another account made the instance mutex first (Wine offers no private namespace:
+    # the name is the session's), with a descriptor of its choice.
+    sddl = {"another account's, open to all": f"O:{ANOTHER_ACCOUNT}D:(A;;GA;;;WD)",
+            "denying administrators": f"O:{ANOTHER_ACCOUNT}D:(D;;GA;;;BA)(D;;GA;;;SY)(D;;GA;;;WD)"}[planted]
+    planter = Planter(installer.prefix)
+    made = planter.start("mutex", "-", 60000, "--sddl", sddl)
+    assert SINGLETON_NAME.match(made["name"]), made
+    assert made["owner"] == ANOTHER_ACCOUNT, made
+    site.publish(list_xml([site.component(7, Behaviour())]))
+    run = installer.run()
+    assert run.exit_code == 0 and not run.timed_out
+    assert ONE_INSTANCE not in run.messages("Main")
+    errors = run.messages("Main", "Error")
+    if planted == "denying administrators":
+        assert errors == [f"Open singleton mutex {made['name']} failed. error code: 5"]
+    else:
+        assert errors == [f"Singleton mutex {made['name']} is owned by {ANOTHER_ACCOUNT}, "
+                          "not by an administrator: running without it"]
+    assert "install run ended. stage: 10 error code: 0 text id: success" in run.messages("Main")
+    planter.join()
+
+
+def log_time(line):
+    return datetime.datetime.strptime(line.time, "%Y-%m-%d %H:%M:%S:%f").timestamp()
+
+
+def test_a_machine_id_block_kept_busy_delays_the_program_10_s_at_most(installer, site):
+    # Another process holds the block of the program file the run starts from and keeps
+    # changing its state for the whole run.
+    planter = Planter(installer.prefix)
+    exe = installer.prefix.win_path(installer.prefix.downloads / "MirelDownloader.exe")
+    planter.start("idblock", exe, 40000, "--flip")
+    site.publish(list_xml([site.component(7, Behaviour())]))
+    run = installer.run()
+    assert run.exit_code == 0 and not run.timed_out
+    entries = [l for l in run.lines if l != "End..."]
+    start = next(l for l in entries if l.message == "MirelDownload Start.")
+    (id_line,) = [l for l in entries if l.module == "Report" and l.message.startswith("machine id: ")]
+    assert id_line.message.endswith(" (computed after waiting)"), id_line.message
+    assert 9.5 <= log_time(id_line) - log_time(start) < 15, (start.time, id_line.time)
+    assert run.has("machine id not shared after waiting ", "Report", "Warn")
+    assert "install run ended. stage: 10 error code: 0 text id: success" in run.messages("Main")
+    planter.join()
 
 
 def dumps_folder(prefix):

@@ -2,7 +2,8 @@
 // identity sources and the identifier, and appends them to OUTFILE as JSON lines
 // (UTF-8): {"mac"}, {"disk_found", "disk"}, {"cpu"}, then {"guid", "us", "home"}
 // from GetMachineGuidText, the microseconds it took and where the shared block lives
-// ("image" or "region"); its log lines go to the usual per-run log.
+// ("region", the program file's named region, or "none" when this copy had none and
+// computed alone); its log lines go to the usual per-run log.
 //   --die-holding MS  instead: claim the shared block (state 255) as a computing copy
 //                     would, write {"holding": true|false}, sleep MS and exit with 3
 //                     without publishing, as a copy that dies while computing.
@@ -84,9 +85,9 @@ int wmain(int argc, wchar_t** argv) {
   const std::string guid = VXMacID::GetMachineGuidText();
   QueryPerformanceCounter(&end);
   const double micros = static_cast<double>(end.QuadPart - start.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
-  // Where the block lives: the image's shared section, or the program file's region.
-  const bool imageHome = VXMacID::InSharedImageSection(VXMacID::ProcessIdBlock());
-  out.Write(json{{"guid", guid}, {"us", micros}, {"home", imageHome ? "image" : "region"}, {"pid", pid}});
+  // Where the block lives: the program file's region, or nowhere (computed alone).
+  const bool regionHome = VXMacID::ProcessIdBlock() != nullptr;
+  out.Write(json{{"guid", guid}, {"us", micros}, {"home", regionHome ? "region" : "none"}, {"pid", pid}});
   if (lingerMs > 0) Sleep(static_cast<DWORD>(lingerMs));
   minilib::Logger::Instance().Flush(3000);
   return 0;

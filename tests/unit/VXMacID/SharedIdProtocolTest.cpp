@@ -23,10 +23,10 @@ TEST(SharedIdProtocol, OutcomeTexts) {
 }
 
 TEST(SharedIdProtocol, RegionNameIsFixedPerProgramFile) {
-  const std::string a = VXMacID::FallbackRegionName("C:\\USERS\\ROOT\\DOWNLOADS\\MIRELDOWNLOADER.EXE");
-  EXPECT_EQ(a, "Local\\MirelDownloader.VXGuid." + utils::Md5Hex("C:\\USERS\\ROOT\\DOWNLOADS\\MIRELDOWNLOADER.EXE"));
-  EXPECT_EQ(a, VXMacID::FallbackRegionName("C:\\USERS\\ROOT\\DOWNLOADS\\MIRELDOWNLOADER.EXE"));
-  EXPECT_NE(a, VXMacID::FallbackRegionName("C:\\USERS\\ROOT\\DOWNLOADS\\MIRELDOWNLOADER (1).EXE"));
+  const std::string a = VXMacID::IdRegionName("C:\\USERS\\ROOT\\DOWNLOADS\\MIRELDOWNLOADER.EXE");
+  EXPECT_EQ(a, "MirelDownloader.VXGuid." + utils::Md5Hex("C:\\USERS\\ROOT\\DOWNLOADS\\MIRELDOWNLOADER.EXE"));
+  EXPECT_EQ(a, VXMacID::IdRegionName("C:\\USERS\\ROOT\\DOWNLOADS\\MIRELDOWNLOADER.EXE"));
+  EXPECT_NE(a, VXMacID::IdRegionName("C:\\USERS\\ROOT\\DOWNLOADS\\MIRELDOWNLOADER (1).EXE"));
 }
 
 }  // namespace

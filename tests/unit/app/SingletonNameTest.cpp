@@ -11,3 +11,11 @@ TEST(SingletonName, EachSessionHasItsOwnName) {
   // The session's own namespace: no kernel-namespace prefix.
   EXPECT_EQ(SingletonMutexName(1).find(L'\\'), std::wstring::npos);
 }
+
+TEST(SingletonName, OnlyASilentRunEndsWithAnErrorWhenAnotherCopyRuns) {
+  EXPECT_EQ(kExitAnotherCopyRuns, 183);  // ERROR_ALREADY_EXISTS
+  EXPECT_EQ(AnotherCopyExitCode(1), kExitAnotherCopyRuns);
+  EXPECT_EQ(AnotherCopyExitCode(0), 0);
+  EXPECT_EQ(AnotherCopyExitCode(2), 0);  // an unknown mode runs the interactive window
+  EXPECT_EQ(AnotherCopyExitCode(-1), 0);
+}
