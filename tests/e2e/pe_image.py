@@ -1,4 +1,6 @@
 """Reading the few PE header fields the tests need, for PE32 and PE32+ images alike."""
+import re
+
 _PE32, _PE32_PLUS = 0x10B, 0x20B
 
 
@@ -49,6 +51,12 @@ def imported_dlls(image: bytes):
         names.append(image[name_at:image.index(b"\0", name_at)].decode("ascii"))
         at += 20
     return names
+
+
+def names_dll(image: bytes, name: str) -> bool:
+    """True when the image holds `name` as a string of its own (ignoring case): how a
+    delay-loaded DLL shows, since GNU ld leaves the delay-import directory empty."""
+    return re.search(b"\\0" + re.escape(name.encode("ascii")) + b"\\0", image, re.IGNORECASE) is not None
 
 
 def section_flags_offset(image: bytes, name: bytes) -> int:
