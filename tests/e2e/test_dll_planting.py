@@ -1,5 +1,6 @@
 """The program runs elevated from a folder its user can write: a DLL dropped beside it
 must not load, while the program still uses the system's own copy."""
+import re
 import shutil
 
 from install_fixtures import installer, list_server_pair, site  # noqa: F401  (fixtures)
@@ -51,3 +52,18 @@ def test_the_import_table_names_only_known_dlls(program):
     assert [n for n in names if n.lower() not in WINDOWS7_KNOWN_DLLS] == []
     # The system DLLs the program needs beyond those are there, to be bound later.
     assert [n for n in sorted(DELAY_LOADED) if not names_dll(image, n)] == []
+
+
+def test_late_bound_dlls_are_loaded_by_their_system_path(installer, site):
+    """Also where the search cannot be restricted (Windows 7 without KB2533623), a
+    delay-loaded DLL is asked for by its full path in the system folder, never by name.
+    Wine's loader trace names what each load asked for."""
+    site.publish(list_xml([site.component(7)]))
+    exe = installer.prefix.downloads / "MirelDownloader.exe"
+    installer.stamp(installer.program, exe, {"silentMode": 1, "supplyid": 200205661})
+    installer.prefix.reg_add(r"HKCU\Software\Wine\Drivers", "Graphics", "null")
+    result = installer.prefix.run(exe, env={"WINEDEBUG": "+module"})
+    assert not result.timed_out and result.exit_code == 0, result.stdout[-4000:]
+    asked = re.findall(r'load_dll looking for L"([^"]*(?:gdiplus|winhttp)\.dll)"', result.stdout, re.IGNORECASE)
+    assert {name.lower().replace("\\\\", "\\") for name in asked} == \
+        {r"c:\windows\system32\gdiplus.dll", r"c:\windows\system32\winhttp.dll"}, asked
