@@ -104,8 +104,9 @@ DownloadResult ProxyRefused(const Server& server, const std::wstring& url) {
 }
 
 // Sends `request` with `headers` (may be empty) and waits for its answer; a 407 of a proxy
-// the user chose is answered once with the user's credentials. sendError: the send's failure, answerError:
-// the wait's, else 0. False when the request could not be sent or no answer came.
+// the user chose is answered once with the user's credentials. sendError: the send's
+// failure, answerError: the wait's, else 0. False when the request could not be sent or no
+// answer came.
 bool SendOnRoute(const Server& server, HINTERNET request, const std::wstring& headers, DWORD& sendError,
                  DWORD& answerError, DWORD& status) {
   sendError = 0;

@@ -1,6 +1,7 @@
 #include "http/UserProxyRoute.h"
 
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "http/ProxyFallback.h"
