@@ -8,3 +8,7 @@
 // folder. Returns 0, or the error code of the call that failed; called before anything
 // else, so the caller logs the result once the log exists.
 DWORD RestrictDllSearchToSystemFolder();
+
+// Makes every delay-loaded DLL load by its full path in the system folder, also where the
+// search cannot be restricted (Windows 7 without KB2533623 still looks beside the exe).
+void LoadDelayedDllsFromSystemFolder();

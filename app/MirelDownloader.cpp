@@ -20,6 +20,7 @@ int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR
                     int /*nCmdShow*/) {
   // Before any DLL that is not a KnownDLL is loaded (they are all delay-loaded).
   const DWORD dllSearchError = RestrictDllSearchToSystemFolder();
+  LoadDelayedDllsFromSystemFolder();
   minilib::EnableLowFragmentationHeaps();
   MLOG_INFO(kTagMain) << "MirelDownload Start.";
   if (dllSearchError != ERROR_SUCCESS) {

@@ -103,9 +103,10 @@ DownloadResult ProxyRefused(const Server& server, const std::wstring& url) {
   return result;
 }
 
-// Sends `request` with `headers` (may be empty) and waits for its answer; a proxy's 407 is
-// answered once with the user's credentials. sendError: the send's failure, answerError:
-// the wait's, else 0. False when the request could not be sent or no answer came.
+// Sends `request` with `headers` (may be empty) and waits for its answer; a 407 of a proxy
+// the user chose is answered once with the user's credentials. sendError: the send's
+// failure, answerError: the wait's, else 0. False when the request could not be sent or no
+// answer came.
 bool SendOnRoute(const Server& server, HINTERNET request, const std::wstring& headers, DWORD& sendError,
                  DWORD& answerError, DWORD& status) {
   sendError = 0;
@@ -125,7 +126,7 @@ bool SendOnRoute(const Server& server, HINTERNET request, const std::wstring& he
       return false;
     }
     status = QueryStatus(request);
-    if (status != kProxyAuthRequired || server.route.IsDefault() || round == 1 ||
+    if (status != kProxyAuthRequired || !MayOfferUserCredentials(server.route) || round == 1 ||
         !OfferUserCredentials(request, server.route))
       return true;
   }
@@ -164,9 +165,9 @@ std::optional<ProxyRoute> NextRoute(const Server& server, const std::wstring& ur
   };
   if (!triedAlready(ProxyRoute{})) return ProxyRoute{};
   uint32_t lookupError = 0;
-  const UserProxyRoute user = FindUserProxyRoute(server.session.Get(), url, lookupError);
-  if (user.source == UserProxyRoute::Source::kNone || triedAlready(user.route)) return std::nullopt;
-  return user.route;
+  ProxyRoute user = FindUserProxyRoute(server.session.Get(), url, lookupError);
+  if (user.IsDefault() || triedAlready(user)) return std::nullopt;
+  return user;
 }
 
 // Opens the route to the URL's host and sends the HEAD on it: the route remembered for the

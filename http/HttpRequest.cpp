@@ -130,23 +130,23 @@ bool HttpRequest::Send(const std::wstring& method) {
   }
   // The file download client starts on this route for the same host (a caller-named proxy
   // is the caller's own choice, not the user's network).
-  if (complete && proxy.empty()) RememberProxyRoute(host, ProxyRoute{routeProxy_, routeBypass_});
+  if (complete && proxy.empty()) RememberProxyRoute(host, route_);
   return complete && !bufferFailed_;
 }
 
 HINTERNET HttpRequest::SessionForRoute() {
-  if (routeProxy_.empty()) return session.Get();
-  if (!routeSession_ || openRouteProxy_ != routeProxy_) {
+  if (route_.IsDefault()) return session.Get();
+  if (!routeSession_ || openRouteProxy_ != route_.proxy) {
     // WinHTTP implementations differ in honouring a per-request proxy option; a session
     // opened for the named proxy routes every implementation the same way.
-    routeSession_.Reset(OpenRouteSession(userAgent, ProxyRoute{routeProxy_, routeBypass_}));
+    routeSession_.Reset(OpenRouteSession(userAgent, route_));
     if (!routeSession_) {
       lastError = GetLastError();
-      MLOG_WARN(kTagDownload) << "WinHttpOpen for proxy " << routeProxy_ << " failed error code: " << lastError;
+      MLOG_WARN(kTagDownload) << "WinHttpOpen for proxy " << route_.proxy << " failed error code: " << lastError;
       return nullptr;
     }
     ApplyTimeouts(routeSession_.Get(), resolveTimeout, connectTimeout, sendTimeout, receiveTimeout);
-    openRouteProxy_ = routeProxy_;
+    openRouteProxy_ = route_.proxy;
   }
   return routeSession_.Get();
 }
@@ -191,7 +191,7 @@ void HttpRequest::AddHeaders(HINTERNET request) {
       MLOG_WARN(kTagDownload) << "adding the cookie header failed error code: " << lastError;
     }
   }
-  if (!proxyUser.empty() && (!proxy.empty() || !routeProxy_.empty())) {
+  if (!proxyUser.empty() && (!proxy.empty() || !route_.IsDefault())) {
     if (!WinHttpSetOption(request, WINHTTP_OPTION_PROXY_USERNAME, const_cast<wchar_t*>(proxyUser.c_str()),
                           static_cast<DWORD>(proxyUser.size() * sizeof(wchar_t))))
       lastError = GetLastError();
@@ -210,21 +210,22 @@ bool HttpRequest::SendRequest(HINTERNET request) {
 }
 
 bool HttpRequest::FallBackToIeProxy(Exchange& exchange) {
-  const UserProxyRoute user = FindUserProxyRoute(session.Get(), url, lastError);
+  ProxyRoute user = FindUserProxyRoute(session.Get(), url, lastError);
   switch (user.source) {
-    case UserProxyRoute::Source::kNone:
+    case ProxyRouteSource::kSystemDefault:
       return false;
-    case UserProxyRoute::Source::kNamed:
-      MLOG_INFO(kTagDownload) << "next attempt through the IE proxy " << user.route.proxy;
-      routeProxy_ = user.route.proxy;
-      routeBypass_ = user.route.bypass;
+    case ProxyRouteSource::kNamed:
+      MLOG_INFO(kTagDownload) << "next attempt through the IE proxy " << user.proxy;
+      route_ = std::move(user);
       return false;
-    case UserProxyRoute::Source::kScript:
+    case ProxyRouteSource::kScript:
+      MLOG_INFO(kTagDownload) << "sending again through the script's proxy " << user.proxy;
+      break;
+    case ProxyRouteSource::kDetected:
+      MLOG_INFO(kTagDownload) << "sending again through the detected proxy " << user.proxy;
       break;
   }
-  MLOG_INFO(kTagDownload) << "sending again through the script's proxy " << user.route.proxy;
-  routeProxy_ = user.route.proxy;
-  routeBypass_ = user.route.bypass;
+  route_ = std::move(user);
   if (!OpenExchange(exchange)) return false;
   if (!SendRequest(exchange.request.Get())) {
     lastError = GetLastError();

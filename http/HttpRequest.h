@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "http/ProxyRoute.h"
 #include "http/WinHttpHandle.h"
 
 class HttpRequest {
@@ -72,9 +73,9 @@ class HttpRequest {
   uint16_t port_ = 0;
   bool secure_ = false;
   bool bufferFailed_ = false;
-  // The proxy chosen from the IE settings or a script; empty means the session's route.
-  std::wstring routeProxy_;
-  std::wstring routeBypass_;
+  // The proxy chosen from the IE settings, a script or detection; the default means the
+  // session's route.
+  ProxyRoute route_;
   std::wstring openRouteProxy_;
   WinHttpHandle routeSession_;
 };

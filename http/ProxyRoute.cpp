@@ -67,6 +67,19 @@ void ProxyRouteBook::Remember(std::wstring_view host, ProxyRoute route) {
 
 void ProxyRouteBook::Forget(std::wstring_view host) { routes_.erase(HostKey(host)); }
 
+bool MayOfferUserCredentials(const ProxyRoute& route) {
+  if (route.IsDefault()) return false;
+  switch (route.source) {
+    case ProxyRouteSource::kNamed:
+    case ProxyRouteSource::kScript:
+      return true;
+    case ProxyRouteSource::kSystemDefault:
+    case ProxyRouteSource::kDetected:
+      return false;
+  }
+  return false;
+}
+
 uint32_t ChooseProxyAuthScheme(uint32_t supported, uint32_t first) {
   if (supported & kSchemeNegotiate) return kSchemeNegotiate;
   if (supported & kSchemeNtlm) return kSchemeNtlm;

@@ -8,9 +8,15 @@
 #include <string>
 #include <string_view>
 
+// Where a route came from: the system's WinHTTP default, the proxy named in the user's
+// settings, the proxy the configuration script at the user's own address gave, or the
+// proxy automatic detection found (anyone on the local network can answer detection).
+enum class ProxyRouteSource { kSystemDefault, kNamed, kScript, kDetected };
+
 struct ProxyRoute {
   std::wstring proxy;   // "host:port" (or a per-scheme list); empty: the system's default
   std::wstring bypass;  // the proxy's bypass list, empty when none
+  ProxyRouteSource source = ProxyRouteSource::kSystemDefault;
 
   bool IsDefault() const { return proxy.empty(); }
   bool operator==(const ProxyRoute&) const = default;
@@ -32,6 +38,12 @@ class ProxyRouteBook {
  private:
   std::map<std::wstring, ProxyRoute> routes_;
 };
+
+// True when a proxy's 407 on `route` may be answered with the logged-on user's own
+// credentials: only a proxy the user chose (named, or given by the user's script). A
+// detected proxy, or one the system default reached, gets none. Even then the platform's
+// automatic log-on policy (left at its default) decides whether they are sent.
+bool MayOfferUserCredentials(const ProxyRoute& route);
 
 // The scheme to answer a proxy's 407 with, from WinHttpQueryAuthSchemes' `supported` set
 // and `first` choice, for the logged-on user's own credentials (no user name): Negotiate,

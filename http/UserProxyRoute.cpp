@@ -1,6 +1,7 @@
 #include "http/UserProxyRoute.h"
 
 #include <mutex>
+#include <optional>
 #include <string_view>
 
 #include "http/ProxyFallback.h"
@@ -18,15 +19,46 @@ ProxyRouteBook& Routes() {
   return book;
 }
 
+// Asks the script at the user's address, or automatic detection (by DHCP), for the proxy
+// of `url`. Nothing when the lookup failed; the system default when the script answered
+// DIRECT or with a proxy too long to use.
+std::optional<ProxyRoute> AskAutoProxy(HINTERNET session, const std::wstring& url, ProxyLookup lookup,
+                                       const std::wstring& scriptUrl, uint32_t& lastError) {
+  WINHTTP_AUTOPROXY_OPTIONS options = {};
+  if (lookup == ProxyLookup::kDetection) {
+    options.dwFlags = WINHTTP_AUTOPROXY_AUTO_DETECT;
+    options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP;
+  } else {
+    options.dwFlags = WINHTTP_AUTOPROXY_CONFIG_URL;
+    options.lpszAutoConfigUrl = scriptUrl.c_str();
+  }
+  // The automatic log-on policy is left at the system's default (intranet hosts only).
+  options.fAutoLogonIfChallenged = MayLogOnToScriptServer(lookup) ? TRUE : FALSE;
+  WINHTTP_PROXY_INFO info = {};
+  if (!WinHttpGetProxyForUrl(session, url.c_str(), &options, &info)) {
+    lastError = GetLastError();
+    if (lookup == ProxyLookup::kDetection)
+      MLOG_WARN(kTagDownload) << "WinHttpGetProxyForUrl failed detection error code: " << lastError;
+    else
+      MLOG_WARN(kTagDownload) << "WinHttpGetProxyForUrl failed script: " << scriptUrl << " error code: " << lastError;
+    return std::nullopt;
+  }
+  GlobalString proxy(info.lpszProxy);
+  GlobalString bypass(info.lpszProxyBypass);
+  if (info.dwAccessType != WINHTTP_ACCESS_TYPE_NAMED_PROXY || !proxy || !IsUsableProxyText(proxy.Get()) ||
+      (bypass && std::wstring_view(bypass.Get()).size() > kMaxProxyText))
+    return ProxyRoute{};
+  return ProxyRoute{proxy.Get(), bypass ? bypass.Get() : L"", SourceOfLookup(lookup)};
+}
+
 }  // namespace
 
-UserProxyRoute FindUserProxyRoute(HINTERNET session, const std::wstring& url, uint32_t& lastError) {
-  UserProxyRoute answer;
+ProxyRoute FindUserProxyRoute(HINTERNET session, const std::wstring& url, uint32_t& lastError) {
   WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config = {};
   if (!WinHttpGetIEProxyConfigForCurrentUser(&config)) {
     lastError = GetLastError();
     MLOG_WARN(kTagDownload) << "WinHttpGetIEProxyConfigForCurrentUser failed error code: " << lastError;
-    return answer;
+    return ProxyRoute{};
   }
   GlobalString autoConfigUrl(config.lpszAutoConfigUrl);
   GlobalString ieProxy(config.lpszProxy);
@@ -35,47 +67,14 @@ UserProxyRoute FindUserProxyRoute(HINTERNET session, const std::wstring& url, ui
   if (autoConfigUrl) settings.autoConfigUrl = autoConfigUrl.Get();
   if (ieProxy) settings.proxy = ieProxy.Get();
   if (ieBypass) settings.proxyBypass = ieBypass.Get();
+  settings.autoDetect = config.fAutoDetect != FALSE;
 
-  switch (DecideProxyFallback(settings)) {
-    case ProxyFallbackAction::kGiveUp:
-      return answer;
-    case ProxyFallbackAction::kUseNamedProxyNext:
-      answer.source = UserProxyRoute::Source::kNamed;
-      answer.route = ProxyRoute{settings.proxy, settings.proxyBypass};
-      return answer;
-    case ProxyFallbackAction::kAskScript:
-      break;
+  for (ProxyLookup lookup : PlanProxyLookups(settings)) {
+    if (lookup == ProxyLookup::kNamedProxy)
+      return ProxyRoute{settings.proxy, settings.proxyBypass, SourceOfLookup(lookup)};
+    if (auto found = AskAutoProxy(session, url, lookup, settings.autoConfigUrl, lastError)) return *found;
   }
-
-  WINHTTP_AUTOPROXY_OPTIONS options = {};
-  options.dwFlags = WINHTTP_AUTOPROXY_AUTO_DETECT | WINHTTP_AUTOPROXY_CONFIG_URL;
-  options.dwAutoDetectFlags = WINHTTP_AUTO_DETECT_TYPE_DHCP;
-  options.lpszAutoConfigUrl = settings.autoConfigUrl.c_str();
-  options.fAutoLogonIfChallenged = TRUE;
-  WINHTTP_PROXY_INFO info = {};
-  BOOL found = WinHttpGetProxyForUrl(session, url.c_str(), &options, &info);
-  if (!found && GetLastError() == ERROR_INVALID_PARAMETER) {
-    // Some WinHTTP implementations refuse detection and a script URL together: the
-    // script the user named is the one that counts.
-    options.dwFlags = WINHTTP_AUTOPROXY_CONFIG_URL;
-    options.dwAutoDetectFlags = 0;
-    found = WinHttpGetProxyForUrl(session, url.c_str(), &options, &info);
-  }
-  if (!found) {
-    lastError = GetLastError();
-    MLOG_WARN(kTagDownload) << "WinHttpGetProxyForUrl failed script: " << settings.autoConfigUrl
-                            << " error code: " << lastError;
-    return answer;
-  }
-  GlobalString scriptProxy(info.lpszProxy);
-  GlobalString scriptBypass(info.lpszProxyBypass);
-  if (info.dwAccessType != WINHTTP_ACCESS_TYPE_NAMED_PROXY || !scriptProxy ||
-      !IsUsableProxyText(scriptProxy.Get()) ||
-      (scriptBypass && std::wstring_view(scriptBypass.Get()).size() > kMaxProxyText))
-    return answer;
-  answer.source = UserProxyRoute::Source::kScript;
-  answer.route = ProxyRoute{scriptProxy.Get(), scriptBypass ? scriptBypass.Get() : L""};
-  return answer;
+  return ProxyRoute{};
 }
 
 std::optional<ProxyRoute> RememberedProxyRoute(const std::wstring& host) {

@@ -12,20 +12,12 @@
 
 #include "http/ProxyRoute.h"
 
-struct UserProxyRoute {
-  enum class Source {
-    kNone,    // no usable proxy in the settings (or the script answered DIRECT)
-    kNamed,   // the proxy named in the settings
-    kScript,  // the configuration script's proxy for this URL
-  };
-  Source source = Source::kNone;
-  ProxyRoute route;
-};
-
-// The route the user's settings give for `url`: a script URL wins over a named proxy.
-// `session` is any open session (the script is fetched through it). A failing call is
-// logged and its code left in lastError.
-UserProxyRoute FindUserProxyRoute(HINTERNET session, const std::wstring& url, uint32_t& lastError);
+// The route the user's settings give for `url` (its source says which lookup found it): a
+// script at the user's address wins over a named proxy; automatic detection is asked only
+// when the user turned it on and that script could not be asked. The system default (no
+// proxy) when nothing applies or the script answers DIRECT. `session` is any open session
+// (a script is fetched through it). A failing call is logged and its code left in lastError.
+ProxyRoute FindUserProxyRoute(HINTERNET session, const std::wstring& url, uint32_t& lastError);
 
 std::optional<ProxyRoute> RememberedProxyRoute(const std::wstring& host);
 void RememberProxyRoute(const std::wstring& host, const ProxyRoute& route);

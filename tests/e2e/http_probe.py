@@ -95,8 +95,9 @@ def probe(http_prefix, build_dir, request):
 INTERNET_SETTINGS = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Internet Settings"
 
 
-def set_ie_proxy(prefix, proxy="", bypass="", auto_config_url=""):
-    """The user's IE proxy settings: the values and the Connections blob WinHTTP reads."""
+def set_ie_proxy(prefix, proxy="", bypass="", auto_config_url="", auto_detect=False):
+    """The user's IE proxy settings: the values and the Connections blob WinHTTP reads
+    (automatic detection off unless asked for)."""
     if proxy:
         prefix.reg_add(INTERNET_SETTINGS, "ProxyEnable", 1, "REG_DWORD")
         prefix.reg_add(INTERNET_SETTINGS, "ProxyServer", proxy)
@@ -104,7 +105,7 @@ def set_ie_proxy(prefix, proxy="", bypass="", auto_config_url=""):
             prefix.reg_add(INTERNET_SETTINGS, "ProxyOverride", bypass)
     if auto_config_url:
         prefix.reg_add(INTERNET_SETTINGS, "AutoConfigURL", auto_config_url)
-    flags = 1 | (2 if proxy else 0) | (4 if auto_config_url else 0)
+    flags = 1 | (2 if proxy else 0) | (4 if auto_config_url else 0) | (8 if auto_detect else 0)
     blob = struct.pack("<III", 0x46, 0, flags)
     for text in (proxy, bypass, auto_config_url):
         data = text.encode("ascii")

@@ -1,4 +1,6 @@
 """Reading the few PE header fields the tests need, for PE32 and PE32+ images alike."""
+import re
+
 _PE32, _PE32_PLUS = 0x10B, 0x20B
 
 
@@ -58,6 +60,12 @@ def section_names(image: bytes):
     optional_size = int.from_bytes(image[pe + 20:pe + 22], "little")
     table = pe + 24 + optional_size
     return [image[table + 40 * i:table + 40 * i + 8].rstrip(b"\0") for i in range(sections)]
+
+
+def names_dll(image: bytes, name: str) -> bool:
+    """True when the image holds `name` as a string of its own (ignoring case): how a
+    delay-loaded DLL shows, since GNU ld leaves the delay-import directory empty."""
+    return re.search(b"\\0" + re.escape(name.encode("ascii")) + b"\\0", image, re.IGNORECASE) is not None
 
 
 def section_flags_offset(image: bytes, name: bytes) -> int:

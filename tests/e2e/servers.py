@@ -612,14 +612,12 @@ class DeadEnds:
     `connections` the count per port. Bounded in time and count."""
 
     def __init__(self, ports, max_seconds=300, max_connections=200):
-        self._socks = []
-        for port in ports:
-            sock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
-            sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
-            sock.bind((LOOPBACK, port))
-            sock.listen(16)
+        # Fixed ports (the program's list ports) may be another test run's for a while: taken
+        # in turn, all together, as the list servers take them.
+        fixed = listening_sockets([p for p in ports if p]) if any(ports) else []
+        self._socks = [fixed.pop(0) if port else listening_socket(0, backlog=16) for port in ports]
+        for sock in self._socks:
             sock.settimeout(0.5)
-            self._socks.append(sock)
         self.ports = [s.getsockname()[1] for s in self._socks]
         self.connections = {port: 0 for port in self.ports}
         self._deadline = time.monotonic() + max_seconds

@@ -1,7 +1,8 @@
-"""Package transfers through the user's proxy to a host only the proxy reaches: a proxy that
-demands credentials gets the logged-on user's once and, refusing them, ends the run with
-install error 8 (no loop, no prompt, no long wait); a transfer cut behind the proxy is
-resumed through it."""
+"""Package transfers through the user's proxy to a host only the proxy reaches: a proxy the
+user chose (named, or given by the user's configuration script) that demands credentials
+gets the logged-on user's once and, refusing them, ends the run with install error 8 (no
+loop, no prompt, no long wait); automatic detection is asked only when the user turned it
+on; a transfer cut behind the proxy is resumed through it."""
 import contextlib
 import time
 
@@ -26,23 +27,61 @@ def demand_credentials(request, conn):
              ("Proxy-Authenticate", 'Basic realm="mirel"')])
 
 
-def test_a_proxy_refusing_the_users_credentials_ends_the_run_with_8(installer, site):
+def script_naming(proxy_name):
+    return 'function FindProxyForURL(url, host) { return "PROXY %s"; }' % proxy_name
+
+
+@pytest.mark.parametrize("chosen_as", ["named proxy", "configuration script"])
+def test_a_proxy_refusing_the_users_credentials_ends_the_run_with_8(installer, site, chosen_as):
     entry = site.component(7, url=f"http://{PACKAGE_HOST}/packages/7/component7.exe")
     site.publish(list_xml([entry]))
-    with FaultServer(demand_credentials, max_seconds=2 * RUN_TIMEOUT) as proxy:
-        set_ie_proxy(installer.prefix, proxy=f"{proxy.host}:{proxy.port}")
+    name = None
+
+    def serve(request, conn):
+        # The script is fetched directly from the same server; everything else is proxied.
+        if request.target == "/proxy.pac":
+            respond(conn, 200, script_naming(name), [("Content-Type", "application/x-ns-proxy-autoconfig")])
+        else:
+            demand_credentials(request, conn)
+
+    with FaultServer(serve, max_seconds=2 * RUN_TIMEOUT) as proxy:
+        name = f"{proxy.host}:{proxy.port}"
+        if chosen_as == "named proxy":
+            set_ie_proxy(installer.prefix, proxy=name, auto_detect=True)
+        else:
+            set_ie_proxy(installer.prefix, auto_config_url=proxy.url("/proxy.pac", host=proxy.host),
+                         auto_detect=True)
         started = time.monotonic()
         run = installer.run()
         elapsed = time.monotonic() - started
     assert not run.timed_out and run.exit_code == 8 and run.ended[:2] == (11, 8)
-    name = f"{proxy.host}:{proxy.port}"
     assert run.has(f"proxy {name} refused the transfer. http code: 407 url: {entry['url']}", "Download", "Error")
     package = [r for r in proxy.requests if "component7.exe" in r.target]
     # The HEAD, then once more with the user's credentials (a multi-leg scheme may take one
     # further round inside the platform); refused, the transfer ends: no GET, no loop.
     assert 2 <= len(package) <= 3 and {r.method for r in package} == {"HEAD"}
+    assert package[0].header("Proxy-Authorization") is None
     assert not [m for m in run.messages("Component", "Warn") if " attempt " in m]
     assert elapsed < RUN_TIMEOUT / 2
+
+
+@pytest.mark.parametrize("auto_detect", [False, True])
+def test_detection_is_asked_only_when_the_user_turned_it_on(installer, site, auto_detect):
+    """The user's script cannot be fetched: detection follows only with the user's
+    "automatically detect settings". (A detected proxy would get no credentials; under Wine
+    detection by DHCP never finds one, so that half is shown by the unit tests.)"""
+    entry = site.component(7, url=f"http://{PACKAGE_HOST}/packages/7/component7.exe")
+    site.publish(list_xml([entry]))
+    with servers.refused_port() as port:
+        script_url = f"http://127.0.0.1:{port}/proxy.pac"
+        set_ie_proxy(installer.prefix, auto_config_url=script_url, auto_detect=auto_detect)
+        run = installer.run()
+    assert not run.timed_out and run.exit_code == 8 and run.ended[:2] == (11, 8)
+    assert any(m.startswith(f"WinHttpGetProxyForUrl failed script: {script_url} error code: ")
+               for m in run.messages("Download", "Warn"))
+    detection = [m for m in run.messages("Download", "Warn")
+                 if m.startswith("WinHttpGetProxyForUrl failed detection error code: ")]
+    assert bool(detection) == auto_detect, detection
 
 
 @contextlib.contextmanager

@@ -14,6 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)EscapeRequestTarget(url);
   IeProxySettings settings;
   settings.proxy = url;
-  (void)DecideProxyFallback(settings);
+  (void)PlanProxyLookups(settings);
   return 0;
 }

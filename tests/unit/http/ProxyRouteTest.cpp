@@ -56,6 +56,36 @@ TEST(ProxyRouteBook, RemembersPerHostWithoutCase) {
   EXPECT_TRUE(book.Find(L"other.example").has_value());
 }
 
+TEST(ProxyRouteBook, KeepsWhereARouteCameFrom) {
+  // A package transfer starting on the list's route must still know whether its proxy was
+  // the user's choice or a detected one.
+  ProxyRouteBook book;
+  const ProxyRoute detected{L"10.0.0.9:8080", L"", ProxyRouteSource::kDetected};
+  book.Remember(L"dl.example", detected);
+  EXPECT_EQ(book.Find(L"dl.example"), detected);
+  EXPECT_FALSE(MayOfferUserCredentials(*book.Find(L"dl.example")));
+  EXPECT_NE(detected, (ProxyRoute{L"10.0.0.9:8080", L"", ProxyRouteSource::kNamed}));
+}
+
+TEST(MayOfferUserCredentials, OnlyToAProxyTheUserChose) {
+  const struct {
+    ProxyRoute route;
+    bool offer;
+  } cases[] = {
+      {{L"proxy:8080", L"", ProxyRouteSource::kNamed}, true},
+      {{L"proxy:8080", L"<local>", ProxyRouteSource::kScript}, true},
+      {{L"proxy:8080", L"", ProxyRouteSource::kDetected}, false},
+      // The system default has no proxy of ours to answer, whatever it names.
+      {{L"", L"", ProxyRouteSource::kSystemDefault}, false},
+      {{L"proxy:8080", L"", ProxyRouteSource::kSystemDefault}, false},
+      {{L"", L"", ProxyRouteSource::kNamed}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.route.proxy << " " << static_cast<int>(c.route.source));
+    EXPECT_EQ(MayOfferUserCredentials(c.route), c.offer);
+  }
+}
+
 TEST(ChooseProxyAuthScheme, IntegratedSchemesFirst) {
   constexpr uint32_t basic = 0x1, ntlm = 0x2, digest = 0x8, negotiate = 0x10;
   const struct {
