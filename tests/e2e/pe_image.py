@@ -66,16 +66,3 @@ def names_dll(image: bytes, name: str) -> bool:
     """True when the image holds `name` as a string of its own (ignoring case): how a
     delay-loaded DLL shows, since GNU ld leaves the delay-import directory empty."""
     return re.search(b"\\0" + re.escape(name.encode("ascii")) + b"\\0", image, re.IGNORECASE) is not None
-
-
-def section_flags_offset(image: bytes, name: bytes) -> int:
-    """File offset of the Characteristics field of the section header named `name`."""
-    pe = int.from_bytes(image[0x3C:0x40], "little")
-    sections = int.from_bytes(image[pe + 6:pe + 8], "little")
-    optional_size = int.from_bytes(image[pe + 20:pe + 22], "little")
-    table = pe + 24 + optional_size
-    for i in range(sections):
-        header = table + 40 * i
-        if image[header:header + 8].rstrip(b"\0") == name:
-            return header + 36
-    raise AssertionError(f"no section {name!r}")
