@@ -36,14 +36,15 @@ done
 summary=()
 failed=0
 
-# run_ctest LABEL BUILD [ctest options]: runs one build's ctest and adds its summary line.
+# run_ctest LABEL BUILD [ctest options]: runs one build's ctest and adds its summary line;
+# a build in which ctest finds no test fails.
 run_ctest() {
   local label="$1" dir="$2" status line
   shift 2
   echo "test.sh: $label"
-  (cd "$dir" && ctest --output-on-failure "$@") 2>&1 | tee "$dir/ctest-output.txt"
+  (cd "$dir" && ctest --output-on-failure --no-tests=error "$@") 2>&1 | tee "$dir/ctest-output.txt"
   status=${PIPESTATUS[0]}
-  line=$(grep -E 'tests passed|tests failed' "$dir/ctest-output.txt" | tail -n 1)
+  line=$(grep -E 'tests passed|tests failed|No tests were found' "$dir/ctest-output.txt" | tail -n 1)
   if [ "$status" -eq 0 ]; then
     summary+=("$label: passed ($line)")
   else
@@ -65,8 +66,12 @@ for arch in win32 win64; do
   run_ctest "unit tests, $arch" "$out/$arch" -j2
 done
 
-# End-to-end tests under the chosen architecture.
+# End-to-end tests under the chosen architecture. A test that lacks a tool fails unless
+# MIREL_ALLOW_SKIPS=1 (tests/e2e/skips.py); skips the machine forces are always allowed.
 echo "test.sh: end-to-end tests, $e2e_arch"
+if [ "${MIREL_ALLOW_SKIPS:-}" = 1 ]; then
+  summary+=("end-to-end tests, $e2e_arch: skips for missing tools allowed (MIREL_ALLOW_SKIPS=1)")
+fi
 e2e_log="$out/$e2e_arch/pytest-output.txt"
 MIREL_BUILD_DIR="$out/$e2e_arch" MIREL_HOST_BUILD_DIR="$out/host" \
   /usr/bin/python3 -m pytest -q -rs -p no:cacheprovider "$root/tests/e2e" 2>&1 | tee "$e2e_log"

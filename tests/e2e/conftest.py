@@ -9,6 +9,7 @@ import pytest
 import artifacts
 import channel_block
 import mirel_log
+import skips
 from wine_prefix import WinePrefix, copy_prefix, make_template, wine_arch
 
 REPO = Path(__file__).resolve().parents[2]
@@ -40,6 +41,11 @@ def pytest_runtest_makereport(item, call):
     # Each phase's report on the item: fixtures read it at teardown (artifacts.test_failed).
     outcome = yield
     report = outcome.get_result()
+    # A skip for a missing tool fails the test unless skips are allowed (skips.py).
+    refused = skips.refused_skip(report)
+    if refused:
+        report.outcome = "failed"
+        report.longrepr = refused
     setattr(item, f"report_{report.when}", report)
 
 

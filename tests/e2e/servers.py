@@ -36,6 +36,8 @@ from pathlib import Path
 
 import pytest
 
+import skips
+
 LOOPBACK = "127.0.0.1"
 
 
@@ -662,6 +664,16 @@ def squid_unusable():
         if Path("/proc/self/uid_map").read_text().split()[:3] != ["0", "0", "4294967295"]:
             return "inside a user namespace squid cannot change to its own user: run under unshare -n as root"
     return ""
+
+
+def require_squid():
+    """Skips a squid test where squid cannot run: without squid, a missing tool (see
+    skips.py); when not real root, a skip the machine forces."""
+    __tracebackhide__ = True
+    skips.require_tools("squid")
+    reason = squid_unusable()
+    if reason:
+        skips.skip_for_environment(reason)
 
 
 class Squid:

@@ -3,6 +3,7 @@ import subprocess
 
 import pytest
 
+import skips
 from config_run import run_config
 
 
@@ -34,10 +35,11 @@ def read_only_folder(tmp_path):
     folder.mkdir()
     if subprocess.run(["chattr", "+i", str(folder)], stdin=subprocess.DEVNULL,
                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode != 0:
-        pytest.skip("chattr +i is not available on this file system")
+        skips.skip_for_environment("chattr +i is not available on this file system")
     yield folder
-    subprocess.run(["chattr", "-i", str(folder)], stdin=subprocess.DEVNULL,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    undo = subprocess.run(["chattr", "-i", str(folder)], stdin=subprocess.DEVNULL,
+                          stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    assert undo.returncode == 0, f"chattr -i {folder} failed: {undo.stdout.decode(errors='replace')}"
 
 
 def test_read_only_drive_is_skipped_even_when_highest(wine_prefix, program, tmp_path, read_only_folder):

@@ -8,6 +8,7 @@ import time
 import pytest
 
 import mirel_log
+import skips
 import wine_prefix as wine_module
 from fixture_packages import Behaviour
 from http_probe import http_prefix, probe  # noqa: F401  (fixtures)
@@ -231,7 +232,7 @@ def test_a_full_disk_fails_with_18_and_the_next_run_completes(installer, site, t
     mount_check = subprocess.run(["unshare", "-m", "sh", "-c", f"mount -t tmpfs -o size=1m none '{folder}'"],
                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30)
     if mount_check.returncode != 0:
-        pytest.skip("this machine allows no private mount for a small filesystem: "
+        skips.skip_for_environment("this machine allows no private mount for a small filesystem: "
                     + mount_check.stdout.decode(errors="replace").strip())
     wrapper = tmp_path / "wine-small-disk.sh"
     wrapper.write_text("#!/bin/sh\n"

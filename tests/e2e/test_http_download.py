@@ -5,6 +5,7 @@ import socket
 import pytest
 
 import mirel_log
+import skips
 from http_probe import fault, probe, http_prefix, web  # noqa: F401  (fixtures)
 from servers import refused_port, respond, test_certs  # noqa: F401
 
@@ -234,7 +235,7 @@ def test_ftp_url_is_fetched_over_http_on_port_80(probe, target):
         with socket.socket() as s:
             s.bind((host, 80))
     except OSError as e:
-        pytest.skip(f"port 80 on {host} cannot be bound here ({e}); needs root")
+        skips.skip_for_environment(f"port 80 on {host} cannot be bound here ({e}); needs root")
     with fault(lambda req, conn: respond(conn, 200, b"over http"), host=host, port=80) as server:
         result, _ = probe.download(f"ftp://{host}/pub/a.bin", target)
     assert result["ok"] and target.read_bytes() == b"over http"

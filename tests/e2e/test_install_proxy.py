@@ -54,8 +54,8 @@ SERVERS_BEHIND_SQUID = "127.0.0.2"
 @pytest.fixture(params=["scripted proxy", "squid"])
 def network(request, tmp_path, site, test_certs):
     squid = request.param == "squid"
-    if squid and servers.squid_unusable():
-        pytest.skip(servers.squid_unusable())
+    if squid:
+        servers.require_squid()
     dead_ends = servers.DeadEnds([PRIMARY_PORT, FALLBACK_PORT, REPORT_PORT], max_seconds=3 * RUN_TIMEOUT)
     if squid:
         web = servers.Nginx(tmp_path / "nginx", site.primary, http_ports=[0],

@@ -14,6 +14,7 @@ import time
 import pytest
 
 import mirel_log
+import skips
 from pe_image import section_names
 
 PROBE_TIMEOUT = 120
@@ -245,7 +246,7 @@ def test_without_a_usable_profile_folder_the_same_identifier_every_run(probe, bl
         os.chmod(probe.roaming, 0o555)
         if os.access(probe.roaming, os.W_OK):  # root ignores the mode bits
             os.chmod(probe.roaming, 0o755)
-            pytest.skip("the folder stays writable for this user (root)")
+            skips.skip_for_environment("the folder stays writable for this user (root)")
     try:
         first = probe.identity()
         second = probe.identity()

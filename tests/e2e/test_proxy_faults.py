@@ -88,8 +88,7 @@ def test_detection_is_asked_only_when_the_user_turned_it_on(installer, site, aut
 def proxy_to(kind, origin):
     """(proxy, package host) with the package host reachable only through the proxy."""
     if kind == "squid":
-        if servers.squid_unusable():
-            pytest.skip(servers.squid_unusable())
+        servers.require_squid()
         with servers.Squid({PACKAGE_HOST.split(":")[0]: origin.server.host}, max_seconds=3 * RUN_TIMEOUT) as squid:
             yield squid, f"{PACKAGE_HOST.split(':')[0]}:{origin.server.port}"
         return

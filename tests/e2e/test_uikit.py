@@ -12,7 +12,7 @@ from pathlib import Path
 
 import pytest
 
-from xdisplay import XDisplay, read_text, tools_missing
+from xdisplay import XDisplay, read_text, require_display_tools
 
 TITLE = "uikit probe"
 
@@ -123,9 +123,7 @@ def artefacts(build_dir) -> Path:
 @pytest.fixture
 def probe_run(wine_prefix, bin_dir, tmp_path):
     """Starts uikit-probe.exe in the prefix on a display; returns (thread, result, events)."""
-    missing = tools_missing()
-    if missing:
-        pytest.skip(f"tools missing: {', '.join(missing)} (scripts/setup.sh installs them)")
+    require_display_tools()
     skin = wine_prefix.downloads / "skin.zip"
     make_skin(skin)
     exe = wine_prefix.install_exe(bin_dir / "uikit-probe.exe")

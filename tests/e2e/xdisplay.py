@@ -7,6 +7,8 @@ import subprocess
 import time
 from pathlib import Path
 
+import skips
+
 XVFB_SCREEN = "1024x768x24"
 
 
@@ -67,16 +69,39 @@ class XDisplay:
 
     # ---- tools --------------------------------------------------------------------
     def run(self, *argv, timeout=30) -> str:
-        proc = subprocess.run([*map(str, argv)], env=self.env(), stdin=subprocess.DEVNULL,
-                              capture_output=True, text=True, timeout=timeout)
+        """Runs a tool on this display; any exit code but 0 is an error."""
+        proc = self._run(argv, timeout)
         if proc.returncode != 0:
             raise RuntimeError(f"{argv[0]} failed ({proc.returncode}): {proc.stderr.strip()}")
         return proc.stdout
+
+    def _run(self, argv, timeout):
+        return subprocess.run([*map(str, argv)], env=self.env(), stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=timeout)
+
+    def find_windows(self, title: str, visible=False, timeout=30) -> list:
+        """X ids of the windows named exactly `title`, now: [] when there is none (xdotool
+        search exits 1 and prints nothing); any other answer of xdotool is an error."""
+        argv = ["xdotool", "search", *(["--onlyvisible"] if visible else []), "--name", f"^{re.escape(title)}$"]
+        proc = self._run(argv, timeout)
+        if proc.returncode == 1 and not proc.stdout.strip() and not proc.stderr.strip():
+            return []
+        if proc.returncode != 0:
+            raise RuntimeError(f"{' '.join(argv)} failed ({proc.returncode}): {proc.stderr.strip()}")
+        return proc.stdout.split()
 
     def wait_window(self, title: str, timeout=60) -> str:
         """The X id of the first window named exactly `title` (xdotool search --sync)."""
         out = self.run("xdotool", "search", "--sync", "--name", f"^{re.escape(title)}$", timeout=timeout)
         return out.split()[0]
+
+    def wait_no_window(self, title: str, timeout=20):
+        """Waits until no window is named exactly `title`."""
+        deadline = time.monotonic() + timeout
+        while self.find_windows(title):
+            if time.monotonic() > deadline:
+                raise AssertionError(f"timed out after {timeout} s waiting for the window {title!r} to close")
+            time.sleep(0.2)
 
     def window_origin(self, wid: str):
         out = self.run("xdotool", "getwindowgeometry", wid)
@@ -125,8 +150,30 @@ def read_text(shot: Path, box, lang: str, work: Path) -> str:
                     "-colorspace", "Gray", "-negate", str(prepared)], check=True)
     out = subprocess.run(["tesseract", str(prepared), "-", "--psm", "7", "-l", lang],
                          capture_output=True, text=True, timeout=120)
+    if out.returncode != 0:
+        raise RuntimeError(f"tesseract -l {lang} failed ({out.returncode}): {out.stderr.strip()}")
     return out.stdout.strip()
 
 
 def tools_missing():
     return [t for t in ("Xvfb", "xdotool", "import", "convert", "tesseract") if shutil.which(t) is None]
+
+
+# The languages the tests read back.
+OCR_LANGUAGES = ("eng", "chi_sim")
+
+
+def require_display_tools():
+    """Skips (for a missing tool: fails unless skips are allowed) without the display,
+    input, screenshot and OCR tools, or without tesseract's languages."""
+    __tracebackhide__ = True  # the skip is reported where the test asked
+    missing = []
+    if shutil.which("tesseract"):
+        proc = subprocess.run(["tesseract", "--list-langs"], stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=60)
+        if proc.returncode != 0:
+            raise RuntimeError(f"tesseract --list-langs failed ({proc.returncode}): {proc.stderr.strip()}")
+        # "List of available languages in ...", then one language a line.
+        known = {line.strip() for line in proc.stdout.splitlines() if not line.startswith("List of")}
+        missing = [f"tesseract language {lang}" for lang in OCR_LANGUAGES if lang not in known]
+    skips.require_tools(missing=tools_missing() + missing)
