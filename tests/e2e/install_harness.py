@@ -19,6 +19,8 @@ RUN_TIMEOUT = 240
 TEMP_PATH = "C:\\Temp\\FelwickDownload\\Component\\"
 INSTALL_PATH = "C:\\Program Files\\FelwickAssistant\\"
 HKLM = "HKLM\\"
+# The program's last log line, written when it ends by itself.
+END_LINE = "MirelDownload End."
 
 
 @dataclass
@@ -33,6 +35,12 @@ class RunOutcome:
 
     def has(self, text, module=None, level=None):
         return any(text in m for m in self.messages(module, level))
+
+    @property
+    def finished(self):
+        """The program ended by itself: within its time limit, with its end line last."""
+        main = self.messages("Main")
+        return not self.timed_out and bool(main) and main[-1] == END_LINE
 
     @property
     def ended(self):

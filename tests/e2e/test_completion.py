@@ -4,7 +4,6 @@ fixture Shoplet.exe that the launcher component's installer put in place, which 
 its command line), so that it runs as the user and not with the installer's rights, and
 puts the shortcut on the desktop of the prefix, read back through the shell's link object.
 Wine's desktop process answers as the shell does on Windows."""
-import subprocess
 import threading
 import time
 
@@ -15,7 +14,7 @@ from install_fixtures import installer, list_server_pair, site  # noqa: F401  (f
 from install_site import list_xml
 from servers import test_certs  # noqa: F401  (fixture)
 from test_window import (COMPLETE_GREEN, INSTALL_BTN, Session, artefacts, display,  # noqa: F401
-                         wait_for)
+                         wait_for, watch_for_fault)
 
 # On the completion page, right of "complete_btn" (166 + 130 + 30 across, 230 + 35 down).
 CREATE_ICON_OPT = (326, 265, 13, 13)
@@ -46,14 +45,28 @@ def finish_by_click(display, installer, site, artefacts, channel, clear_option=F
     run = s.wait_end()
     assert not run.timed_out and run.exit_code == 0
     folder = installer.install_dir(entry)
-    # The launcher is started without waiting: give it time to write its record.
-    wait_for(lambda: (folder / "shoplet-run.txt").exists(), 30, "the launcher's record")
-    time.sleep(0.5)
+    wait_launcher_starts(folder, 1)
     return run, folder
 
 
 def launcher_starts(folder):
-    return (folder / "shoplet-run.txt").read_text(encoding="utf-8").splitlines()
+    record = folder / "shoplet-run.txt"
+    return record.read_text(encoding="utf-8").splitlines() if record.exists() else []
+
+
+# The launcher is started without waiting for it: its record comes after the run ended.
+LAUNCHER_WAIT = 30
+# How long a further start of the launcher, or one that should not come, is watched for.
+LAUNCHER_WATCH = 3
+
+
+def wait_launcher_starts(folder, count):
+    """The launcher's start lines once there are `count`, and no more came within
+    LAUNCHER_WATCH seconds."""
+    wait_for(lambda: len(launcher_starts(folder)) >= count, LAUNCHER_WAIT, f"the launcher's start number {count}")
+    watch_for_fault(lambda: len(launcher_starts(folder)) > count, LAUNCHER_WATCH,
+                    f"the launcher was started more than {count} time(s)")
+    return launcher_starts(folder)
 
 
 def shell_start_line(installer, folder):
@@ -127,8 +140,7 @@ def test_silent_run_starts_the_launcher_and_makes_the_shortcut(installer, site):
     for attempt in (1, 2):  # the second run finds everything installed
         run = installer.run({"pkgName": "", "international": 1})
         assert run.exit_code == 0
-        wait_for(lambda: (folder / "shoplet-run.txt").exists()
-                 and len(launcher_starts(folder)) == attempt, 30, "the launcher's start")
+        wait_launcher_starts(folder, attempt)
         assert [p.name for p in desktop.iterdir()] == ["Zintaro.lnk"]
     assert "all needed component installed." in run.messages("MainWnd", "Info")
 
@@ -145,9 +157,8 @@ def test_game_name_with_a_path_stays_on_the_desktop(installer, site):
                          "marketExternParams": "-from web"})
     assert run.exit_code == 0
     folder = installer.install_dir(entry)
-    wait_for(lambda: (folder / "shoplet-run.txt").exists(), 30, "the launcher's start")
     expected = (" -pkg com.example.game -apksupplyid 200205661 -displayname \"" + game + "\" -from web")
-    assert launcher_starts(folder)[0].endswith(expected)
+    assert wait_launcher_starts(folder, 1)[0].endswith(expected)
     assert "start shoplet in command line: " + expected in run.messages("Window", "Info")
     assert shell_start_line(installer, folder) in run.messages("Window", "Info")
 
@@ -172,10 +183,9 @@ def test_without_a_desktop_shell_the_installer_starts_the_launcher(installer, si
     run = installer.run({"pkgName": "com.example.game", "gameName": 'Legend "Two" Words\\', "international": 0})
     assert run.exit_code == 0
     folder = installer.install_dir(entry)
-    wait_for(lambda: (folder / "shoplet-run.txt").exists(), 30, "the launcher's start")
     expected = ' -pkg com.example.game -apksupplyid 200205661 -displayname "Legend \\"Two\\" Words\\\\" '
-    starts = launcher_starts(folder)
-    assert len(starts) == 1 and starts[0].endswith(expected)
+    starts = wait_launcher_starts(folder, 1)
+    assert starts[0].endswith(expected)
     shoplet = installer.prefix.win_path(folder) + "\\Shoplet.exe"
     assert run.messages("Window", "Warn") == [
         "open shell windows failed. error code: 2147746132",  # REGDB_E_CLASSNOTREG
@@ -192,7 +202,8 @@ def test_failed_silent_run_exits_with_the_install_error_code(installer, site):
     site.publish(list_xml([entry]))
     run = installer.run({"pkgName": ""})
     assert run.exit_code == 16  # the installer exited nonzero
-    assert not (installer.install_dir(entry) / "shoplet-run.txt").exists()
+    folder = installer.install_dir(entry)
+    watch_for_fault(lambda: (folder / "shoplet-run.txt").exists(), LAUNCHER_WATCH, "the launcher was started")
     assert list((installer.prefix.user_dir / "Desktop").iterdir()) == []
 
 
@@ -206,16 +217,19 @@ def test_silent_run_on_a_display_shows_no_window(display, installer, site, artef
     thread = threading.Thread(target=lambda: result.setdefault(
         "run", installer.run({"pkgName": ""}, env={"DISPLAY": display.name})), daemon=True)
     thread.start()
-    wait_for(lambda: any(installer.prefix.log_dir.glob("*.log")) and "run copy of component file " in
-             "".join(p.read_text(errors="replace") for p in installer.prefix.log_dir.glob("*.log")),
+    # A visible window of the program at any time until the run ends is the fault.
+    visible = []
+
+    def watch(until):
+        visible.extend(display.find_windows("MirelDownloader", visible=True))
+        return until()
+    wait_for(lambda: watch(lambda: any(installer.prefix.log_dir.glob("*.log")) and "run copy of component file " in
+                           "".join(p.read_text(errors="replace") for p in installer.prefix.log_dir.glob("*.log"))),
              120, "the install phase")
-    visible = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^MirelDownloader$"],
-                             env=display.env(), capture_output=True, text=True)
     shot = display.screenshot(artefacts / "silent-run-desktop.png")
-    thread.join(timeout=240)
-    assert not thread.is_alive()
+    wait_for(lambda: watch(lambda: not thread.is_alive()), 240, "the silent run to end")
     assert result["run"].exit_code == 0
-    assert visible.stdout.strip() == "", "a window of the silent run is visible"
+    assert not visible, "a window of the silent run was visible (watched from its start to its end)"
     from PIL import Image
     colours = Image.open(shot).convert("RGB").getcolors(maxcolors=16)
     assert colours is not None, "the desktop shows more than a plain background"

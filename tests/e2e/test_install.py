@@ -130,6 +130,7 @@ def test_everything_installed_fetches_nothing(installer, site):
     run = installer.run()
     assert run.has("all needed component installed.", "MainWnd")
     assert run.has("version :1.0.0.1 path: C:\\Program Files\\FelwickAssistant\\Comp7", "MainWnd")
+    assert run.finished and run.exit_code == 0, run.raw.decode(errors="replace")
     assert run.ended is None and len(installer.site_requests()) == before
 
 
@@ -150,6 +151,7 @@ def test_installed_state_edges(installer, site, tamper):
         (installer.install_dir(entry) / "Shoplet.exe").unlink()
     run = installer.run()
     installed = tamper == "trailing backslash"
+    assert run.finished and run.exit_code == 0, run.raw.decode(errors="replace")
     assert run.has(f"get component id: 7 installed: {'true' if installed else 'false'}", "MainWnd")
     assert (run.ended is None) == installed
 

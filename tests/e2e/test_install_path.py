@@ -3,18 +3,18 @@ into the edit on a D: drive mapped to a test folder, then the install click. A n
 created and used as typed; an existing file's path and, on a Chinese code page, a path with
 Chinese characters are refused with the one-button error box (kept on screenshots under
 <build>/test-artifacts/window/)."""
-import shutil
 import subprocess
 import time
 from pathlib import Path
 
 import pytest
 
+import skips
 from install_fixtures import installer, list_server_pair, site  # noqa: F401  (fixtures)
 from install_site import list_xml
 from servers import test_certs  # noqa: F401  (fixture)
 from test_window import (BOX_TITLE, LOCALES, COMPLETE_GREEN, CUSTOM_INSTALL_BTN, CUSTOM_PAGE_INSTALL_BTN, INSTALL_BLUE,
-                         INSTALL_BTN, Session, artefacts, close_to, display, wait_for)  # noqa: F401
+                         INSTALL_BTN, Session, artefacts, close_to, display, watch_for_fault)  # noqa: F401
 from xdisplay import read_text
 
 PATH_EDIT = (20, 291, 260, 21)   # "install_path_edit" on the custom page
@@ -48,8 +48,8 @@ def locales(tmp_path_factory):
     folder = tmp_path_factory.mktemp("locales")
     for lang, name in LOCALES.items():
         source = name.split(".")[0]
-        if shutil.which("localedef") is None or not Path(f"/usr/share/i18n/locales/{source}").exists():
-            pytest.skip("localedef or the locale sources are missing")
+        sources = Path(f"/usr/share/i18n/locales/{source}")
+        skips.require_tools("localedef", missing=[] if sources.exists() else [f"the locale source {sources}"])
         subprocess.run(["localedef", "-i", source, "-f", "UTF-8", str(folder / name)], check=True,
                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=120)
     return folder
@@ -72,11 +72,6 @@ def open_custom_page(s: Session):
     time.sleep(1.0)
 
 
-def box_closed(display):
-    return subprocess.run(["xdotool", "search", "--name", f"^{BOX_TITLE}$"], env=display.env(),
-                          capture_output=True).returncode != 0
-
-
 def refused_box(s: Session, shot_name: str, tmp_path):
     """The error box after the install click: one green "OK" button and no other, closed
     with it. Returns the screenshot and, in English, its text."""
@@ -97,7 +92,7 @@ def refused_box(s: Session, shot_name: str, tmp_path):
     # The first line of the wrapped content, right of the icon.
     text = read_text(shot, (58, 40, 222, 20), "eng", tmp_path) if s.lang == "en" else ""
     s.display.click(bx + cx, by + cy)
-    wait_for(lambda: box_closed(s.display), 20, "the box to close")
+    s.display.wait_no_window(BOX_TITLE)
     return shot, text
 
 
@@ -144,8 +139,8 @@ def test_unusable_typed_path_is_refused_with_the_invalid_path_box(display, insta
     _, text = refused_box(s, "messagebox-invalid-path-" + case.replace(" ", "-"), tmp_path)
     assert "Invalid path" in text, text
     # The page stays, nothing was installed; the window then closes normally.
-    time.sleep(0.5)
-    assert not close_to(s.pixel(INSTALL_BTN[0] + 4, INSTALL_BTN[1] + 4), COMPLETE_GREEN)
+    watch_for_fault(lambda: close_to(s.pixel(INSTALL_BTN[0] + 4, INSTALL_BTN[1] + 4), COMPLETE_GREEN), 3,
+                    "the completion page came after the refused path")
     s.answer_exit(True)
     run = s.wait_end()
     assert run.exit_code == 0
@@ -198,8 +193,7 @@ def test_browse_shows_the_folder_dialog_and_cancel_keeps_the_path(display, insta
     time.sleep(1.5)
     display.screenshot(artefacts / "folder-dialog-en.png")
     display.key(wid, "Escape")
-    wait_for(lambda: subprocess.run(["xdotool", "search", "--name", "^Browse for Folder$"], env=display.env(),
-                                    capture_output=True).returncode != 0, 20, "the dialog to close")
+    display.wait_no_window("Browse for Folder")
     time.sleep(0.5)
     s.shot("custom_install-after-browse")
     s.answer_exit(True)

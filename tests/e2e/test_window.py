@@ -3,7 +3,6 @@ private prefix, against the loopback list and package servers. The tests click w
 layout puts the buttons, follow the pages to completion or to the error page, answer the
 exit question, and keep a screenshot of every page and of the message box, in English and
 in Simplified Chinese, under <build>/test-artifacts/window/."""
-import subprocess
 import threading
 import time
 from pathlib import Path
@@ -15,7 +14,7 @@ from install_fixtures import installer, list_server_pair, site  # noqa: F401  (f
 from install_harness import INSTALL_PATH
 from install_site import list_xml
 from servers import test_certs  # noqa: F401  (fixture)
-from xdisplay import XDisplay, read_text, tools_missing
+from xdisplay import XDisplay, read_text, require_display_tools
 
 TITLE = "MirelDownloader"
 BOX_TITLE = "MessageBox"
@@ -51,6 +50,15 @@ def wait_for(predicate, timeout, what):
             return
         time.sleep(0.2)
     raise AssertionError(f"timed out waiting for {what}")
+
+
+def watch_for_fault(predicate, timeout, what):
+    """Watches for `timeout` seconds for the event that would show a fault (`what`)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if predicate():
+            raise AssertionError(f"{what} (watched for {timeout} s)")
+        time.sleep(0.2)
 
 
 @pytest.fixture
@@ -161,9 +169,7 @@ def mean_brightness(shot: Path, box) -> float:
 
 @pytest.fixture
 def display():
-    missing = tools_missing()
-    if missing:
-        pytest.skip(f"tools missing: {', '.join(missing)} (scripts/setup.sh installs them)")
+    require_display_tools()
     with XDisplay() as d:
         yield d
 
@@ -204,10 +210,10 @@ def test_install_click_runs_to_the_completion_page(display, installer, site, art
 
     # The exit question on the completion page: No keeps the page, Yes closes the window.
     s.answer_exit(False)
-    wait_for(lambda: subprocess.run(["xdotool", "search", "--name", f"^{BOX_TITLE}$"], env=display.env(),
-                                    capture_output=True).returncode != 0, 20, "the box to close")
-    time.sleep(0.5)
-    assert close_to(s.pixel(INSTALL_BTN[0] + 4, INSTALL_BTN[1] + 4), COMPLETE_GREEN)
+    display.wait_no_window(BOX_TITLE)
+    watch_for_fault(lambda: not s.thread.is_alive()
+                    or not close_to(s.pixel(INSTALL_BTN[0] + 4, INSTALL_BTN[1] + 4), COMPLETE_GREEN), 3,
+                    "the completion page went after the answer No")
     s.answer_exit(True)
     run = s.wait_end()
     assert not run.timed_out and run.exit_code == 0
