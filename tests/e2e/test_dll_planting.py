@@ -32,8 +32,9 @@ def test_a_winhttp_dll_beside_the_program_is_not_loaded(installer, site, bin_dir
 
     # The set-up can see a planted load: a program that searches beside itself loads it.
     probe = prefix.install_exe(bin_dir / "http-probe.exe")
-    prefix.run(probe, prefix.win_path(prefix.temp_dir / "probe.jsonl"), "get", f"https://{PRIMARY_HOST}/",
-               "utf-8", env=NATIVE_WINHTTP_FIRST)
+    result = prefix.run(probe, prefix.win_path(prefix.temp_dir / "probe.jsonl"), "get", f"https://{PRIMARY_HOST}/",
+                        "utf-8", env=NATIVE_WINHTTP_FIRST)
+    assert result.exit_code == 0 and not result.timed_out, result.stdout
     assert marker.exists()
     marker.unlink()
 

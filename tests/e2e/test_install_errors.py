@@ -191,7 +191,8 @@ def test_setup_folder_that_cannot_be_removed_ends_with_19(installer, site):
     locked.write_bytes(b"x")
     site.publish(list_xml([entry]))
     # Read-only for Windows: the DOS attribute Wine keeps for the file.
-    installer.prefix.wine("attrib", "+r", installer.prefix.win_path(locked))
+    code, out = installer.prefix.wine("attrib", "+r", installer.prefix.win_path(locked))
+    assert code == 0, out
     run = installer.run()
     failed(run, 19, "error_file_readwrite")
     assert run.has("Setup\\ failed. error code: ", "Component", "Warn")

@@ -210,7 +210,10 @@ def run_probes_together(probe, exes, *args):
 
     def one(i, exe):
         out = probe.prefix.temp_dir / f"machine-id-{time.monotonic_ns()}.jsonl"
-        probe.prefix.run(exe, probe.prefix.win_path(out), *map(str, args), timeout=PROBE_TIMEOUT)
+        result = probe.prefix.run(exe, probe.prefix.win_path(out), *map(str, args), timeout=PROBE_TIMEOUT)
+        if result.timed_out or result.exit_code != 0:
+            results[i] = f"{exe.name} exited {result.exit_code} (timed out: {result.timed_out}): {result.stdout}"
+            return
         results[i] = {k: v for line in out.read_text().splitlines() for k, v in json.loads(line).items()}
 
     threads = [threading.Thread(target=one, args=(i, exe)) for i, exe in enumerate(exes)]
@@ -218,7 +221,7 @@ def run_probes_together(probe, exes, *args):
         t.start()
     for t in threads:
         t.join(PROBE_TIMEOUT + 30)
-    assert all(r is not None for r in results), results
+    assert all(isinstance(r, dict) for r in results), results
     return results
 
 
