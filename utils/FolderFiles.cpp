@@ -7,6 +7,7 @@
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
 #include "utils/DirectoryTree.h"
+#include "utils/FolderTrustProbe.h"
 #include "utils/SecureRandom.h"
 
 namespace utils {
@@ -169,8 +170,7 @@ DWORD HoldFolder(const std::wstring& path, HeldFolder& folder) {
     folder.handle.Reset();
     return error;
   }
-  const DWORD named = GetFileAttributesW(bare.c_str());  // Wine shows a link only on the name
-  if (((info.dwFileAttributes | (named == INVALID_FILE_ATTRIBUTES ? 0 : named)) & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+  if (IsLinkLevel(folder.handle.Get(), info.dwFileAttributes, bare)) {
     folder.handle.Reset();
     return ERROR_CANT_ACCESS_FILE;
   }

@@ -113,7 +113,43 @@ bool IsDenyAce(BYTE type) {
          type == ACCESS_DENIED_CALLBACK_ACE_TYPE || type == ACCESS_DENIED_CALLBACK_OBJECT_ACE_TYPE;
 }
 
+std::wstring FinalPath(HANDLE handle) {
+  std::wstring path(MAX_PATH, L'\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const DWORD n = GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) break;
+    if (n < path.size()) {
+      path.resize(n);
+      return path;
+    }
+    path.resize(n + 1);
+  }
+  return std::wstring();
+}
+
+std::wstring Comparable(std::wstring path) {
+  if (path.rfind(L"\\\\?\\", 0) == 0) path.erase(0, 4);
+  while (path.size() > 3 && path.back() == L'\\') path.pop_back();
+  return path;
+}
+
 }  // namespace
+
+bool IsLinkLevel(HANDLE handle, DWORD handleAttributes, const std::wstring& path) {
+  if ((handleAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;
+  const DWORD named = GetFileAttributesW(path.c_str());
+  if (named == INVALID_FILE_ATTRIBUTES || (named & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return false;
+  std::wstring full(MAX_PATH, L'\0');
+  const DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (n == 0 || n >= full.size()) return true;  // cannot tell: a link
+  full.resize(n);
+  const std::wstring arrived = Comparable(FinalPath(handle));
+  const std::wstring expected = Comparable(full);
+  return arrived.empty() ||
+         CompareStringOrdinal(arrived.c_str(), static_cast<int>(arrived.size()), expected.c_str(),
+                              static_cast<int>(expected.size()), TRUE) != CSTR_EQUAL;
+}
 
 minilib::UniqueHandle OpenFolderLevel(const std::wstring& path) {
   return minilib::UniqueHandle(CreateFileW(path.c_str(), READ_CONTROL | FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY |
@@ -130,11 +166,7 @@ bool ReadFolderFacts(HANDLE folder, const std::wstring& path, FolderFacts& facts
                           << static_cast<unsigned>(GetLastError());
     return false;
   }
-  // The name is asked too: Wine opens the target of a symbolic link even when told not
-  // to follow it, and only the name's attributes show the link there.
-  const DWORD named = GetFileAttributesW(path.c_str());
-  facts.isReparsePoint = ((info.dwFileAttributes | (named == INVALID_FILE_ATTRIBUTES ? 0 : named)) &
-                          FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  facts.isReparsePoint = IsLinkLevel(folder, info.dwFileAttributes, path);
 
   PSID owner = nullptr;
   PACL dacl = nullptr;

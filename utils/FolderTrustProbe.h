@@ -15,6 +15,12 @@ namespace utils {
 // Empty on failure, GetLastError telling why (not logged: a missing level is expected).
 minilib::UniqueHandle OpenFolderLevel(const std::wstring& path);
 
+// Whether the level opened as `handle` (with `handleAttributes`) from `path` is a link: its
+// own attributes say so (Windows), or its name's do and the open arrived somewhere else
+// (Wine opens a Unix symbolic link's target whatever the flags; a Unix mount point shows
+// as a reparse point on its name there too, but the open arrives at the name itself).
+bool IsLinkLevel(HANDLE handle, DWORD handleAttributes, const std::wstring& path);
+
 // Owner, DACL and reparse attribute of the level behind `folder` (opened by
 // OpenFolderLevel from `path`), with its principals sorted into trusted and others. false
 // on failure (logged).
