@@ -18,6 +18,7 @@ constexpr ULONG kFileCreate = 0x00000002;            // FILE_CREATE
 constexpr ULONG kFileOpen = 0x00000001;              // FILE_OPEN
 constexpr ULONG kSynchronousIo = 0x00000020;         // FILE_SYNCHRONOUS_IO_NONALERT
 constexpr ULONG kNonDirectory = 0x00000040;          // FILE_NON_DIRECTORY_FILE
+constexpr ULONG kDirectory = 0x00000001;             // FILE_DIRECTORY_FILE
 constexpr ULONG kOpenReparsePoint = 0x00200000;      // FILE_OPEN_REPARSE_POINT
 constexpr ULONG kCaseInsensitive = 0x00000040;       // OBJ_CASE_INSENSITIVE
 
@@ -156,12 +157,13 @@ DWORD RenameHandle(const HeldFolder& folder, HANDLE file, std::wstring_view name
 
 }  // namespace
 
-DWORD HoldFolder(const std::wstring& path, HeldFolder& folder) {
+DWORD HoldFolder(const std::wstring& path, HeldFolder& folder, bool forRemoval) {
   folder.path = path;
   if (folder.path.empty() || folder.path.back() != L'\\') folder.path += L'\\';
   const std::wstring bare = folder.path.substr(0, folder.path.size() - 1);
   folder.handle.Reset(CreateFileW(bare.c_str(), FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_ADD_FILE |
-                                                    FILE_ADD_SUBDIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE,
+                                                    FILE_ADD_SUBDIRECTORY | FILE_READ_ATTRIBUTES | READ_CONTROL |
+                                                    SYNCHRONIZE | (forRemoval ? DELETE : 0),
                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   BY_HANDLE_FILE_INFORMATION info{};
@@ -312,6 +314,60 @@ DWORD DeleteOpenFile(HANDLE file, const std::wstring& pathForLog) {
     return error;
   }
   return ERROR_SUCCESS;
+}
+
+namespace {
+
+// The names in a folder, read through its handle.
+bool ListNames(const HeldFolder& folder, std::vector<std::wstring>& names) {
+  std::vector<BYTE> buffer(64 * 1024);
+  FILE_INFO_BY_HANDLE_CLASS kind = FileIdBothDirectoryRestartInfo;
+  for (;;) {
+    if (!GetFileInformationByHandleEx(folder.handle.Get(), kind, buffer.data(), static_cast<DWORD>(buffer.size()))) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_NO_MORE_FILES) return true;
+      MLOG_ERROR(kTagUtils) << "list " << folder.path << " failed. error code: " << static_cast<unsigned>(error);
+      return false;
+    }
+    kind = FileIdBothDirectoryInfo;
+    for (size_t offset = 0;;) {
+      const auto* entry = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(buffer.data() + offset);
+      const std::wstring name(entry->FileName, entry->FileNameLength / sizeof(wchar_t));
+      if (name != L"." && name != L"..") names.push_back(name);
+      if (entry->NextEntryOffset == 0) break;
+      offset += entry->NextEntryOffset;
+    }
+  }
+}
+
+}  // namespace
+
+bool RemoveHeldFolder(HeldFolder& folder) {
+  std::vector<std::wstring> names;
+  bool emptied = ListNames(folder, names);
+  for (const std::wstring& name : names) {
+    // A folder is entered only through a handle that is the folder itself, never a link's.
+    HeldFolder child;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (OpenRelative(folder, name, FILE_LIST_DIRECTORY | FILE_TRAVERSE | FILE_READ_ATTRIBUTES | DELETE,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE, kFileOpen, kDirectory, child.handle) == ERROR_SUCCESS &&
+        GetFileInformationByHandle(child.handle.Get(), &info) &&
+        !IsLinkLevel(child.handle.Get(), info.dwFileAttributes, Full(folder, name))) {
+      child.path = Full(folder, name) + L'\\';
+      child.finalPath = FinalPath(child.handle.Get());
+      if (!RemoveHeldFolder(child)) emptied = false;
+      continue;
+    }
+    child.handle.Reset();
+    if (ClearName(folder, name) != ERROR_SUCCESS) emptied = false;  // logged
+  }
+  if (!emptied) {
+    folder.handle.Reset();
+    return false;
+  }
+  const DWORD error = DeleteOpenFile(folder.handle.Get(), folder.path);
+  folder.handle.Reset();  // the folder goes as its last handle closes
+  return error == ERROR_SUCCESS;
 }
 
 }  // namespace utils

@@ -20,9 +20,16 @@ struct HeldFolder {
   std::wstring finalPath;  // where the handle really points, as the system names it
 };
 
-// Opens `path` as a HeldFolder; refuses a link (ERROR_CANT_ACCESS_FILE) and anything that
-// is not a folder (ERROR_DIRECTORY). ERROR_SUCCESS or the error (not logged).
-[[nodiscard]] DWORD HoldFolder(const std::wstring& path, HeldFolder& folder);
+// Opens `path` as a HeldFolder (its security readable; deletable too with `forRemoval`);
+// refuses a link (ERROR_CANT_ACCESS_FILE) and anything that is not a folder
+// (ERROR_DIRECTORY). ERROR_SUCCESS or the error (not logged).
+[[nodiscard]] DWORD HoldFolder(const std::wstring& path, HeldFolder& folder, bool forRemoval = false);
+
+// Empties the folder (held for removal) and removes it, every entry reached relative to
+// the handle of the folder it is in: files deleted, links unlinked and never entered,
+// folders emptied the same way. true when the folder is gone; otherwise what could not go
+// stays (logged) and the handle is released.
+bool RemoveHeldFolder(HeldFolder& folder);
 
 enum class FileUse {
   Read,    // an existing file, for reading (others may read too)

@@ -49,4 +49,27 @@ bool IsAdministratorsOnlyDacl(const FolderFacts& facts) {
   return true;
 }
 
+namespace {
+
+bool IsWineDefaultDacl(const FolderFacts& facts) {
+  constexpr uint8_t kInheritBoth = kAceObjectInherit | kAceContainerInherit;
+  if (facts.owner != Principal::RunningUser || !facts.hasDacl || facts.dacl.size() != 3) return false;
+  const auto is = [](const FolderAce& ace, Principal who, uint32_t mask) {
+    return ace.type == AceType::Allow && ace.who == who && ace.mask == mask && ace.flags == kInheritBoth;
+  };
+  return is(facts.dacl[0], Principal::System, 0x001f01ffu) && is(facts.dacl[1], Principal::RunningUser, 0x001f01ffu) &&
+         is(facts.dacl[2], Principal::Other, 0x001200a9u) && facts.dacl[2].whoText == "S-1-1-0";
+}
+
+}  // namespace
+
+FolderVerdict JudgeRunFolder(const FolderFacts& facts) {
+  FolderVerdict verdict = JudgeFolderLevel(facts);
+  if (!verdict.trusted) return verdict;
+  if (!IsAdministratorsOnlyDacl(facts) && !IsWineDefaultDacl(facts)) {
+    return {false, "its rights are not those of a run folder"};
+  }
+  return verdict;
+}
+
 }  // namespace utils

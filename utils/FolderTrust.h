@@ -75,4 +75,13 @@ FolderVerdict JudgeFolderLevel(const FolderFacts& facts);
 // order.
 bool IsAdministratorsOnlyDacl(const FolderFacts& facts);
 
+// Whether a folder may be taken for a per-run folder this program made (and so emptied
+// and removed with administrator rights): trusted by JudgeFolderLevel, owned by a trusted
+// principal, and with the administrators-only DACL it was made with. Wine keeps no DACL
+// and reports for every folder it made with the program's user as owner: SYSTEM and that
+// user at full control, Everyone (S-1-1-0) read and execute, all inherited; that exact
+// descriptor is taken too. A standard user cannot make a folder owned by another account,
+// so neither form can come from one.
+FolderVerdict JudgeRunFolder(const FolderFacts& facts);
+
 }  // namespace utils

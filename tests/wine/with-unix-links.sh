@@ -17,6 +17,11 @@ for use in create rename; do
   ln -s "$root/victim.txt" "$root/file-link-$use/cache/pkg.exe"
   ln -s "$root/victim-folder" "$root/folder-link-$use/cache/pkg.exe"
 done
+mkdir -p "$root/tree/sub/deeper"
+printf x >"$root/tree/top.txt"
+printf x >"$root/tree/sub/deeper/low.txt"
+ln -s "$root/victim.txt" "$root/tree/sub/file-link"
+ln -s "$root/victim-folder" "$root/tree/sub/deeper/folder-link"
 mkdir -p "$root/held-link"
 ln -s "$root/victim-folder" "$root/held-link/cache"
 status=0

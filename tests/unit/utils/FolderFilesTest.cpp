@@ -221,6 +221,44 @@ TEST(FolderFilesUnixLinks, APlantedLinkIsReplacedNeverFollowed) {
   EXPECT_EQ(utils::HoldFolder(base + L"held-link\\cache", folder), static_cast<DWORD>(ERROR_CANT_ACCESS_FILE));
 }
 
+// Emptying a folder never enters a link: a link to a file goes (the file stays), and a link
+// to a folder that Wine cannot remove stays with the folders above it, its target untouched.
+TEST(FolderFilesUnixLinks, RemovingAFolderNeverEntersALink) {
+  const char* root = std::getenv("MIREL_UNIX_LINKS");
+  if (root == nullptr) GTEST_SKIP() << "run through tests/wine/with-unix-links.sh";
+  const std::wstring base = std::wstring(root, root + std::strlen(root)) + L"\\";
+  Planted planted;
+  planted.victimFile = base + L"victim.txt";
+  planted.victimFolder = base + L"victim-folder";
+  utils::HeldFolder folder;
+  ASSERT_EQ(utils::HoldFolder(base + L"tree", folder, true), static_cast<DWORD>(ERROR_SUCCESS));
+  const bool removed = utils::RemoveHeldFolder(folder);
+  ExpectVictimsKept(planted, "tree");
+  EXPECT_FALSE(Exists(base + L"tree\\top.txt"));
+  EXPECT_FALSE(Exists(base + L"tree\\sub\\deeper\\low.txt"));
+  EXPECT_FALSE(Exists(base + L"tree\\sub\\file-link"));
+  // Only the link to a folder may stay, and then the folders holding it.
+  EXPECT_EQ(removed, !Exists(base + L"tree\\sub\\deeper\\folder-link"));
+  EXPECT_EQ(removed, !Exists(base + L"tree"));
+}
+
+TEST(FolderFiles, RemovesAHeldFolderWithEverythingBelow) {
+  TempFolder temp(L"folder-files-remove");
+  const std::wstring tree = temp.Path() + L"tree";
+  ASSERT_TRUE(CreateDirectoryW(tree.c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((tree + L"\\sub").c_str(), nullptr));
+  ASSERT_TRUE(CreateDirectoryW((tree + L"\\sub\\empty").c_str(), nullptr));
+  temp.Write(L"tree\\a.txt", "a");
+  temp.Write(L"tree\\sub\\b.txt", "b");
+  const std::wstring outside = temp.Write(L"outside.txt", "outside");
+  ASSERT_TRUE(CreateHardLinkW((tree + L"\\sub\\second-name").c_str(), outside.c_str(), nullptr));
+  utils::HeldFolder folder;
+  ASSERT_EQ(utils::HoldFolder(tree, folder, true), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_TRUE(utils::RemoveHeldFolder(folder));
+  EXPECT_FALSE(Exists(tree));
+  EXPECT_EQ(ReadFile(outside), "outside");
+}
+
 TEST(FolderFiles, ALinkIsNotHeldAsTheFolder) {
   TempFolder temp(L"folder-files-link");
   const std::wstring target = temp.Path() + L"elsewhere";

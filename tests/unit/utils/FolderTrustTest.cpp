@@ -156,4 +156,44 @@ TEST(FolderTrust, AdministratorsOnlyDaclIsExactlyThePerRunFoldersOne) {
   for (const Case& c : cases) EXPECT_EQ(utils::IsAdministratorsOnlyDacl(c.facts), c.matches) << c.name;
 }
 
+// A left-over is emptied with administrator rights only when it has the security the
+// program gave it: any folder a user made (their own owner, their own DACL) is skipped.
+TEST(FolderTrust, RunFolderIsOnlyWhatTheProgramMade) {
+  FolderFacts wine = WineFolder();
+  wine.dacl[2].whoText = "S-1-1-0";
+  struct Case {
+    const char* name;
+    FolderFacts facts;
+    bool taken;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"administrators only", AdministratorsOnly(), true, ""},
+      {"owned by SYSTEM", With(AdministratorsOnly(), [](FolderFacts& f) { f.owner = Principal::System; }), true, ""},
+      {"Wine's descriptor", wine, true, ""},
+      {"Wine's descriptor, another owner", With(wine, [](FolderFacts& f) { f.owner = Principal::Administrators; }),
+       false, "not those of a run folder"},
+      {"Wine's descriptor, Users instead of Everyone", With(wine, [](FolderFacts& f) { f.dacl[2].whoText = "S-1-5-32-545"; }),
+       false, "not those of a run folder"},
+      {"Wine's descriptor plus one ACE", With(wine, [](FolderFacts& f) {
+         f.dacl.push_back(Allow(Principal::Other, kReadAndExecute));
+       }), false, "not those of a run folder"},
+      {"a user's folder", With(AdministratorsOnly(), [](FolderFacts& f) {
+         f.owner = Principal::Other;
+         f.ownerText = "S-1-5-21-1-2-3-1001";
+       }), false, "owner S-1-5-21-1-2-3-1001 is not trusted"},
+      {"administrators only, not protected", With(AdministratorsOnly(), [](FolderFacts& f) { f.daclProtected = false; }),
+       false, "not those of a run folder"},
+      {"Users may read", With(AdministratorsOnly(), [](FolderFacts& f) {
+         f.dacl.push_back(Allow(Principal::Other, kReadAndExecute));
+       }), false, "not those of a run folder"},
+      {"a link", With(AdministratorsOnly(), [](FolderFacts& f) { f.isReparsePoint = true; }), false, "reparse point"},
+  };
+  for (const Case& c : cases) {
+    const utils::FolderVerdict verdict = utils::JudgeRunFolder(c.facts);
+    EXPECT_EQ(verdict.trusted, c.taken) << c.name;
+    EXPECT_NE(verdict.reason.find(c.reason), std::string::npos) << c.name << ": " << verdict.reason;
+  }
+}
+
 }  // namespace
