@@ -102,7 +102,7 @@ DWORD CreateLevel(const std::wstring& path, ProtectedFolderSecurity& security, L
 
 }  // namespace
 
-DWORD TrustedFolderChain::CheckExisting(const std::wstring& path, std::wstring& why) {
+DWORD TrustedFolderChain::CheckExisting(const std::wstring& path, std::wstring& why, bool upToMissing) {
   if (path.size() < 3 || !IsDriveRoot(path.substr(0, 3))) {
     why = path + L": not a local path";
     return ERROR_BAD_PATHNAME;
@@ -111,6 +111,7 @@ DWORD TrustedFolderChain::CheckExisting(const std::wstring& path, std::wstring& 
   for (const std::wstring& name : Levels(path.substr(3))) {
     level += name;
     const LevelCheck check = CheckLevel(level);
+    if (check.state == LevelState::Missing && upToMissing) return ERROR_SUCCESS;
     if (check.state != LevelState::Trusted) {
       why = level + L": " + (check.state == LevelState::Missing ? L"it does not exist"
                                                                : minilib::Utf8ToWide(check.reason));

@@ -35,8 +35,9 @@ class TrustedFolderChain {
 
   // The levels of `path` below its drive root ("X:\"), each checked and none changed:
   // ERROR_SUCCESS when every one is trusted, else the error, and `why` names the level
-  // and the reason (not logged). Nothing is held afterwards.
-  [[nodiscard]] static DWORD CheckExisting(const std::wstring& path, std::wstring& why);
+  // and the reason (not logged). Nothing is held afterwards. With `upToMissing`, the check
+  // ends at the first level that does not exist (to be created), and that is no failure.
+  [[nodiscard]] static DWORD CheckExisting(const std::wstring& path, std::wstring& why, bool upToMissing = false);
 
  private:
   std::vector<minilib::UniqueHandle> held_;
