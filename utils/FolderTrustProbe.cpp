@@ -113,6 +113,14 @@ bool IsDenyAce(BYTE type) {
          type == ACCESS_DENIED_CALLBACK_ACE_TYPE || type == ACCESS_DENIED_CALLBACK_OBJECT_ACE_TYPE;
 }
 
+std::wstring Comparable(std::wstring path) {
+  if (path.rfind(L"\\\\?\\", 0) == 0) path.erase(0, 4);
+  while (path.size() > 3 && path.back() == L'\\') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
 std::wstring FinalPath(HANDLE handle) {
   std::wstring path(MAX_PATH, L'\0');
   for (int attempt = 0; attempt < 2; ++attempt) {
@@ -127,14 +135,6 @@ std::wstring FinalPath(HANDLE handle) {
   }
   return std::wstring();
 }
-
-std::wstring Comparable(std::wstring path) {
-  if (path.rfind(L"\\\\?\\", 0) == 0) path.erase(0, 4);
-  while (path.size() > 3 && path.back() == L'\\') path.pop_back();
-  return path;
-}
-
-}  // namespace
 
 bool IsLinkLevel(HANDLE handle, DWORD handleAttributes, const std::wstring& path) {
   if ((handleAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) return true;

@@ -15,6 +15,10 @@ namespace utils {
 // Empty on failure, GetLastError telling why (not logged: a missing level is expected).
 minilib::UniqueHandle OpenFolderLevel(const std::wstring& path);
 
+// Where an open handle really points, as the system names it ("\\?\C:\..."), or the
+// empty text when the system does not say.
+std::wstring FinalPath(HANDLE handle);
+
 // Whether the level opened as `handle` (with `handleAttributes`) from `path` is a link: its
 // own attributes say so (Windows), or its name's do and the open arrived somewhere else
 // (Wine opens a Unix symbolic link's target whatever the flags; a Unix mount point shows
