@@ -12,9 +12,12 @@
 #include "minilib/LogTags.h"
 #include "report/ReportEvents.h"
 #include "ui/MainWnd.h"
-#include "utils/DirectoryTree.h"
+#include "config/ConfigPaths.h"
+#include "http/PartialDownload.h"
 #include "utils/FileMd5.h"
+#include "utils/FolderFiles.h"
 #include "utils/SecureRandom.h"
+#include "utils/TrustedFolderChain.h"
 
 namespace {
 
@@ -26,24 +29,60 @@ uint32_t BackOffRandom() {
   return random;
 }
 
+// Both digests of the file `name` in the folder, read through a handle that reached the
+// file itself (never a link); empty digests when there is no such file.
+utils::FileDigests DigestsIn(const utils::HeldFolder& folder, const std::wstring& name, bool withSha256) {
+  DWORD error = 0;
+  minilib::UniqueHandle file = utils::OpenFileIn(folder, name, utils::FileUse::Read, error);
+  if (!file) return {};
+  return utils::GetHandleDigests(file.Get(), folder.path + name, withSha256);
+}
+
+// The package's folder in the download cache, every level trusted and held, with nothing
+// under the package's names that cannot be cleared: a folder holding such a thing (a link
+// the system cannot remove without following it) is moved aside and made anew.
+bool SecureDownloadFolder(const config::DownloadFolderParts& parts, const ComponentItem& item,
+                          utils::TrustedFolderChain& chain) {
+  const std::wstring owned = parts.owned + item.localaddpath;
+  const std::wstring names[] = {item.name, item.name + kPartialSuffix, item.name + kPartialRecordSuffix};
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (chain.Secure(parts.base, owned, utils::UsersMay::ReadAndList) != ERROR_SUCCESS) return false;  // logged
+    bool clear = true;
+    for (const std::wstring& name : names) {
+      DWORD error = 0;
+      if (utils::OpenFileIn(chain.Leaf(), name, utils::FileUse::Read, error) || error == ERROR_FILE_NOT_FOUND) continue;
+      if (utils::ClearName(chain.Leaf(), name) != ERROR_SUCCESS) clear = false;  // logged
+    }
+    if (clear) return true;
+    if (attempt == 0 && chain.ReplaceLeaf() != ERROR_SUCCESS) return false;  // logged
+  }
+  return false;
+}
+
 }  // namespace
 
 bool CMainWnd::DownloadComponent() {
   const std::wstring tempPath = GlobalConfig::Instance().tempPath();
+  const config::DownloadFolderParts parts = config::SplitDownloadFolder(tempPath);
   for (ComponentItem& item : needInstall_) {
     item.localDir = DownloadFolderFor(tempPath, item);
-    utils::CreateDirectoryTree(item.localDir);  // throws: an unexpected failure of the run
+    utils::TrustedFolderChain folder;
+    if (!SecureDownloadFolder(parts, item, folder)) {
+      MLOG_ERROR(kTagComponent) << "download folder " << item.localDir << " cannot be used for " << item.name;
+      SetErrorCode(kInstallErrorCommon);
+      return false;
+    }
     const std::wstring candidate = item.localDir + item.name;
 
-    WIN32_FILE_ATTRIBUTE_DATA attributes;
-    if (GetFileAttributesExW(candidate.c_str(), GetFileExInfoStandard, &attributes)) {
-      const utils::FileDigests digests = utils::GetFileDigests(candidate, !item.sha256.empty());
+    DWORD openError = 0;
+    if (minilib::UniqueHandle existing = utils::OpenFileIn(folder.Leaf(), item.name, utils::FileUse::Read, openError)) {
+      const utils::FileDigests digests = utils::GetHandleDigests(existing.Get(), candidate, !item.sha256.empty());
       if (HashesEqual(digests.md5, item.hash) && (item.sha256.empty() || HashesEqual(digests.sha256, item.sha256))) {
         MLOG_INFO(kTagComponent) << item.name << " is existed. path: " << candidate;
         item.localFile = candidate;
         continue;
       }
-      DeleteFileW(candidate.c_str());  // stale: fetched again below
+      (void)utils::DeleteOpenFile(existing.Get(), candidate);  // stale: fetched again below
     }
 
     // Updates of the previous package still queued are stale from here on.
@@ -55,7 +94,7 @@ bool CMainWnd::DownloadComponent() {
     const DownloadProgress progress = [this, generation](uint32_t percent, uint32_t speed) {
       PostDownloadProgress(generation, percent, speed);
     };
-    DownloadResult result = DownloadFileResuming(item.url, candidate, progress, kDefaultDownloadUserAgent);
+    DownloadResult result = DownloadFileResuming(item.url, folder.Leaf(), item.name, progress, kDefaultDownloadUserAgent);
     for (int retry = 1; retry <= kDownloadRetries && IsTransientDownloadFailure(result); ++retry) {
       const uint32_t delay = RetryDelayMilliseconds(retry, BackOffRandom());
       MLOG_WARN(kTagComponent) << "download component: " << item.name << " attempt " << retry << " failed. error type: "
@@ -63,7 +102,7 @@ bool CMainWnd::DownloadComponent() {
                                << static_cast<unsigned>(result.systemError) << " bytes kept: " << result.bytesKept
                                << ". retry in " << delay << " ms";
       Sleep(delay);
-      result = DownloadFileResuming(item.url, candidate, progress, kDefaultDownloadUserAgent);
+      result = DownloadFileResuming(item.url, folder.Leaf(), item.name, progress, kDefaultDownloadUserAgent);
     }
     if (!result.ok) {
       MLOG_ERROR(kTagComponent) << "download component: " << item.name << " failed. error type: " << static_cast<int32_t>(result.errorType)
@@ -78,7 +117,7 @@ bool CMainWnd::DownloadComponent() {
     RecordDownloadAverageSpeed();
 
     // One read of the file for both digests.
-    const utils::FileDigests digests = utils::GetFileDigests(candidate, !item.sha256.empty());
+    const utils::FileDigests digests = DigestsIn(folder.Leaf(), item.name, !item.sha256.empty());
     const std::wstring& md5 = digests.md5;
     MLOG_INFO(kTagComponent) << "local component file " << item.name << " md5: " << md5;
     if (!HashesEqual(md5, item.hash)) {

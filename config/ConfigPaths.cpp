@@ -1,5 +1,7 @@
 #include "config/ConfigPaths.h"
 
+#include "utils/AsciiCase.h"
+
 namespace config {
 namespace {
 
@@ -50,6 +52,16 @@ std::optional<std::wstring> UsableTempPath(std::wstring_view stored) {
   std::wstring path(stored);
   if (path.back() != L'\\') path += L'\\';
   return path;
+}
+
+DownloadFolderParts SplitDownloadFolder(std::wstring_view tempPath) {
+  const std::wstring_view owned(kDownloadFolder);
+  const bool driveRoot = tempPath.size() == 3 + owned.size() && tempPath[1] == L':' && tempPath[2] == L'\\' &&
+                         ((tempPath[0] >= L'A' && tempPath[0] <= L'Z') || (tempPath[0] >= L'a' && tempPath[0] <= L'z'));
+  if (driveRoot && utils::EqualsIgnoreAsciiCase(tempPath.substr(3), owned)) {
+    return {std::wstring(tempPath.substr(0, 3)), std::wstring(tempPath.substr(3))};
+  }
+  return {std::wstring(tempPath), std::wstring()};
 }
 
 std::vector<std::wstring_view> FolderChain(std::wstring_view path) {

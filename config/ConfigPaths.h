@@ -27,6 +27,17 @@ std::vector<std::wstring_view> FolderChain(std::wstring_view path);
 // with, so "D:\dl" never turns into the sibling "D:\dlShoplet\". nullopt: not usable.
 std::optional<std::wstring> UsableTempPath(std::wstring_view stored);
 
+// A download folder split into what must exist on its own (`base`, ending with a
+// backslash) and the levels below it that this program owns (`owned`, relative, ending
+// with a backslash or empty). The default folder's levels below its drive root are the
+// program's (kDownloadFolder, on whichever drive it was made); any other folder was named
+// by the user ("TempPath") and stays theirs.
+struct DownloadFolderParts {
+  std::wstring base;
+  std::wstring owned;
+};
+DownloadFolderParts SplitDownloadFolder(std::wstring_view tempPath);
+
 // Name of a per-run folder: kRunFolderPrefix, the owning process id as 8 hexadecimal
 // digits, "-", the random part as 16 hexadecimal digits (lower case throughout).
 std::wstring RunFolderName(uint32_t processId, uint64_t random);

@@ -9,6 +9,7 @@
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
 #include "minilib/StringConvert.h"
+#include "utils/TrustedFolderChain.h"
 #include "winreg/RegKey.h"
 #include "winreg/RegKeyHandle.h"
 
@@ -67,15 +68,31 @@ void GlobalConfig::InitTempPath() {
     }
   }
 
+  // A folder the user named is used only when every level of it is one another user
+  // cannot change: the elevated run writes there.
+  if (readOk && config::IsExistingFolder(tempPath_) && config::SplitDownloadFolder(tempPath_).owned.empty()) {
+    std::wstring why;
+    if (utils::TrustedFolderChain::CheckExisting(tempPath_, why) != ERROR_SUCCESS) {
+      MLOG_WARN(kTagGConfig) << kTempPathValue << " reg value [" << tempPath_ << "] names a folder that is not trusted ("
+                             << why << "): the default folder is used.";
+      readOk = false;
+    }
+  }
+
   // Missing, unreadable, or naming a folder that is gone: the default folder, written back.
   bool mustWrite = false;
   if (!readOk || !config::IsExistingFolder(tempPath_)) {
     tempPath_ = config::DefaultTempPath(installDrive_);
-    if (DWORD error = config::CreateFolderTree(tempPath_)) {
-      MLOG_ERROR(kTagGConfig) << "create folder " << tempPath_ << " failed." << " error code: "
-                            << static_cast<unsigned>(error);
-    }
     mustWrite = true;
+  }
+  // The default folder's levels are the program's: made protected, and replaced when they
+  // are links or another user made or may change them.
+  if (const config::DownloadFolderParts parts = config::SplitDownloadFolder(tempPath_); !parts.owned.empty()) {
+    utils::TrustedFolderChain chain;
+    if (const DWORD error = chain.Secure(parts.base, parts.owned, utils::UsersMay::ReadAndList)) {
+      MLOG_ERROR(kTagGConfig) << "create folder " << tempPath_ << " failed." << " error code: "
+                              << static_cast<unsigned>(error);
+    }
   }
 
   if (mustWrite && keyOpen) {

@@ -6,9 +6,12 @@
 #include "config/ProductNames.h"
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
+#include "minilib/StringConvert.h"
 #include "minilib/UniqueHandle.h"
 #include "utils/DirectoryTree.h"
 #include "utils/FindHandle.h"
+#include "utils/FolderFiles.h"
+#include "utils/FolderTrustProbe.h"
 #include "utils/ProtectedFolder.h"
 #include "utils/SecureRandom.h"
 
@@ -28,6 +31,30 @@ bool ProcessIsRunning(uint32_t processId) {
 void RemoveFolder(const std::wstring& folder) {
   std::vector<std::wstring> failedFiles;
   if (!utils::RemoveDirectoryTree(folder, failedFiles, false)) {
+    MLOG_WARN(kTagComponent) << "delete " << folder << " failed. error code: "
+                             << static_cast<unsigned>(GetLastError());
+  } else {
+    MLOG_INFO(kTagComponent) << "run folder removed: " << folder;
+  }
+}
+
+// A left-over is emptied with administrator rights: only one that is still what this
+// program made (its owner and rights, read through the handle that pins it) is removed,
+// each entry relative to its folder's handle; anything else is left as it is.
+void RemoveLeftover(const std::wstring& folder) {
+  utils::HeldFolder held;
+  if (const DWORD error = utils::HoldFolder(folder, held, true); error != ERROR_SUCCESS) {
+    MLOG_INFO(kTagComponent) << "left-over run folder " << folder << " skipped: it cannot be held. error code: "
+                             << static_cast<unsigned>(error);
+    return;
+  }
+  utils::FolderFacts facts;
+  if (!utils::ReadFolderFacts(held.handle.Get(), folder, facts)) return;  // logged
+  if (const utils::FolderVerdict verdict = utils::JudgeRunFolder(facts); !verdict.trusted) {
+    MLOG_INFO(kTagComponent) << "left-over run folder " << folder << " skipped: " << minilib::Utf8ToWide(verdict.reason);
+    return;
+  }
+  if (!utils::RemoveHeldFolder(held)) {
     MLOG_WARN(kTagComponent) << "delete " << folder << " failed. error code: "
                              << static_cast<unsigned>(GetLastError());
   } else {
@@ -76,7 +103,7 @@ void RemoveLeftoverRunFolders() {
       continue;  // not a folder this program made
     }
     if (*owner == GetCurrentProcessId() || ProcessIsRunning(*owner)) continue;  // still in use
-    RemoveFolder(parent + entry.cFileName);
+    RemoveLeftover(parent + entry.cFileName);
   } while (FindNextFileW(find.Get(), &entry));
 }
 

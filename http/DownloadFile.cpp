@@ -317,15 +317,42 @@ DownloadResult DownloadFile(const std::wstring& url, const std::wstring& localPa
   return ReceiveBody(get.Get(), file.Get(), 0, expected, progress);
 }
 
+namespace {
+
+// The size of the partial file, opened for appending; an empty handle when there is none
+// (or only something that is not a plain file of that name, which is cleared).
+uint64_t OpenPartial(const utils::HeldFolder& folder, const std::wstring& name, minilib::UniqueHandle& file) {
+  DWORD error = 0;
+  file = utils::OpenFileIn(folder, name, utils::FileUse::Append, error);
+  LARGE_INTEGER size{};
+  if (file && GetFileSizeEx(file.Get(), &size)) return static_cast<uint64_t>(size.QuadPart);
+  file.Reset();
+  return 0;
+}
+
+}  // namespace
+
 DownloadResult DownloadFileResuming(const std::wstring& url, const std::wstring& localPath,
                                     const DownloadProgress& progress, const std::wstring& userAgent) {
-  const std::wstring partialPath = localPath + kPartialSuffix;
-  const std::wstring recordPath = localPath + kPartialRecordSuffix;
+  const size_t slash = localPath.find_last_of(L'\\');
+  if (slash == std::wstring::npos) return Failure(DownloadError::kFile, ERROR_INVALID_NAME);
+  utils::HeldFolder folder;
+  if (const DWORD error = utils::HoldFolder(localPath.substr(0, slash + 1), folder); error != ERROR_SUCCESS) {
+    return Failure(DownloadError::kFile, error);
+  }
+  return DownloadFileResuming(url, folder, localPath.substr(slash + 1), progress, userAgent);
+}
+
+DownloadResult DownloadFileResuming(const std::wstring& url, const utils::HeldFolder& folder, const std::wstring& name,
+                                    const DownloadProgress& progress, const std::wstring& userAgent) {
+  const std::wstring partialName = name + kPartialSuffix;
+  const std::wstring recordName = name + kPartialRecordSuffix;
   Server server;
   PartialRecord current;
   if (auto failed = Reach(url, userAgent, server, current)) return *failed;
-  const uint64_t partialSize = ExistingFileSize(partialPath);
-  uint64_t offset = ResumeOffset(ReadPartialRecordFile(recordPath), partialSize, current);
+  minilib::UniqueHandle file;
+  const uint64_t partialSize = OpenPartial(folder, partialName, file);
+  uint64_t offset = ResumeOffset(ReadPartialRecordFile(folder, recordName), partialSize, current);
   if (partialSize > 0 && offset == 0) {
     MLOG_INFO(kTagDownload) << "partial download of " << url << " (" << partialSize
                             << " bytes) does not match the server's file: starting over";
@@ -363,28 +390,28 @@ DownloadResult DownloadFileResuming(const std::wstring& url, const std::wstring&
   }
   if (!IsSuccessStatus(status)) return Refused(url, status, 0);
 
-  minilib::UniqueHandle file;
   if (offset > 0) {
-    file.Reset(CreateFileW(partialPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
     LARGE_INTEGER position{};
     position.QuadPart = static_cast<LONGLONG>(offset);
     if (!file || !SetFilePointerEx(file.Get(), position, nullptr, FILE_BEGIN) || !SetEndOfFile(file.Get()))
       return Failure(DownloadError::kFile, GetLastError(), offset);
     if (progress) progress(ComputeProgress(offset, 0, current.length, 0).percent, 0);
   } else {
-    // The bytes go in only once the record says what they belong to.
-    file.Reset(CreateFileW(partialPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file) return Failure(DownloadError::kFile, GetLastError());
-    if (const DWORD error = WritePartialRecordFile(recordPath, current); error != ERROR_SUCCESS)
+    // A new file, never the old one cut in place (it could be another file's second name);
+    // the bytes go in only once the record says what they belong to.
+    file.Reset();
+    DWORD error = 0;
+    file = utils::CreateFileIn(folder, partialName, error);
+    if (!file) return Failure(DownloadError::kFile, error);
+    if (error = WritePartialRecordFile(folder, recordName, current); error != ERROR_SUCCESS)
       return Failure(DownloadError::kFile, error);
   }
   DownloadResult result = ReceiveBody(get.Get(), file.Get(), offset, current.length, progress);
   if (!result.ok) return result;
+  if (!FlushFileBuffers(file.Get())) return Failure(DownloadError::kFile, GetLastError(), result.bytesKept);
+  if (const DWORD error = utils::RenameInto(folder, file.Get(), name); error != ERROR_SUCCESS)
+    return Failure(DownloadError::kFile, error, result.bytesKept);
   file.Reset();
-  if (!MoveFileExW(partialPath.c_str(), localPath.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return Failure(DownloadError::kFile, GetLastError(), result.bytesKept);
-  DeleteFileW(recordPath.c_str());
+  (void)utils::ClearName(folder, recordName);
   return result;
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "http/DownloadResult.h"
+#include "utils/FolderFiles.h"
 
 inline constexpr wchar_t kDefaultDownloadUserAgent[] = L"MirelDownloader/1.0";
 
@@ -31,3 +32,10 @@ using DownloadProgress = std::function<void(uint32_t percent, uint32_t speedKBps
 // bytesKept says how much of the package is on disk.
 [[nodiscard]] DownloadResult DownloadFileResuming(const std::wstring& url, const std::wstring& localPath,
                                                   const DownloadProgress& progress, const std::wstring& userAgent);
+
+// The same inside a folder already held (the download cache): "<name>", its ".partial" and
+// ".partial.info" are opened, created, renamed and deleted relative to the folder's handle,
+// never through a link; whatever else stands under those names is removed first.
+[[nodiscard]] DownloadResult DownloadFileResuming(const std::wstring& url, const utils::HeldFolder& folder,
+                                                  const std::wstring& name, const DownloadProgress& progress,
+                                                  const std::wstring& userAgent);

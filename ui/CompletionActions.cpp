@@ -16,6 +16,7 @@
 #include "ui/ShopletArguments.h"
 #include "uikit/Win32Owners.h"
 #include "utils/DirectoryTree.h"
+#include "utils/FolderFiles.h"
 
 // With the installed-state reads of the window (component/InstalledComponents.cpp).
 void QueryInstalledComponent(int32_t id, InstalledInfo& info);
@@ -37,10 +38,16 @@ bool ExtractIconResource(const std::wstring& file) {
     MLOG_ERROR(kTagWindow) << "game icon resource missing. error code: " << ::GetLastError();
     return false;
   }
-  minilib::UniqueHandle out(::CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Written elevated in the launcher's folder: the file is made new inside the held folder,
+  // and a link there (at the folder or the file's name) is never written through.
+  const size_t slash = file.find_last_of(L'\\');
+  utils::HeldFolder folder;
+  DWORD error = slash == std::wstring::npos ? static_cast<DWORD>(ERROR_INVALID_NAME)
+                                            : utils::HoldFolder(file.substr(0, slash + 1), folder);
+  minilib::UniqueHandle out;
+  if (error == ERROR_SUCCESS) out = utils::CreateFileIn(folder, file.substr(slash + 1), error);
   if (!out) {
-    MLOG_ERROR(kTagWindow) << "create icon file failed: " << file << " error code: " << ::GetLastError();
+    MLOG_ERROR(kTagWindow) << "create icon file failed: " << file << " error code: " << error;
     return false;
   }
   DWORD written = 0;

@@ -18,6 +18,7 @@
 #include "ui/MessageBox.h"
 #include "uikit/SkinStore.h"
 #include "uikit/UiText.h"
+#include "utils/TrustedFolderChain.h"
 
 namespace {
 
@@ -92,6 +93,13 @@ bool CMainWnd::ValidateInstallPath(const std::wstring& path) {
   // device path is no install folder either. Refused before anything is created.
   if (!ui::IsAbsoluteLocalPath(path)) {
     MLOG_WARN(kTagMainWnd) << "install path refused, not an absolute local path: " << path;
+    ShowPathError("error_invalid_path");
+    return false;
+  }
+  // Its existing levels stay as they are: one another user may change (a link, another
+  // owner, others' write rights) would let them change what is installed there.
+  if (std::wstring why; utils::TrustedFolderChain::CheckExisting(path, why, true) != ERROR_SUCCESS) {
+    MLOG_WARN(kTagMainWnd) << "install path refused, folder not trusted: " << why;
     ShowPathError("error_invalid_path");
     return false;
   }

@@ -9,6 +9,7 @@
 #include "minilib/UniqueHandle.h"
 #include "utils/FindHandle.h"
 #include "utils/ProtectedFolder.h"
+#include "utils/TrustedFolderChain.h"
 
 namespace utils {
 namespace {
@@ -59,6 +60,12 @@ void CreateLevels(const std::wstring& path, ProtectedFolderSecurity* security) {
 void CreateDirectoryTree(const std::wstring& path) { CreateLevels(path, nullptr); }
 
 void CreateProtectedDirectoryTree(const std::wstring& path) {
+  // The levels that exist already are kept, so they must be ones no other user can change.
+  std::wstring why;
+  if (const DWORD error = TrustedFolderChain::CheckExisting(path, why, true); error != ERROR_SUCCESS) {
+    MLOG_ERROR(kTagUtils) << "folder not trusted: " << why << " error code: " << static_cast<unsigned>(error);
+    throw std::system_error(static_cast<int>(error), std::system_category(), "folder not trusted");
+  }
   ProtectedFolderSecurity security(UsersMay::ReadAndRun);
   // Without the descriptor nothing is created: an unprotected folder would stay so.
   if (security.Attributes() == nullptr) ThrowCreateFailed(path, GetLastError());

@@ -16,7 +16,9 @@ void CreateDirectoryTree(const std::wstring& path);
 
 // The same, but every level this call creates gets the protection of ProtectedFolder.h,
 // Users may read and run (levels that exist already keep theirs): a folder made under a drive root would
-// otherwise let every signed-in user change what administrators installed there.
+// otherwise let every signed-in user change what administrators installed there. A level
+// that exists already must be trusted (FolderTrust.h): otherwise nothing is created, and
+// std::system_error is thrown after an Error line naming the level and why.
 void CreateProtectedDirectoryTree(const std::wstring& path);
 
 // Removes every file below the folder (at once, or scheduled for the next reboot), then the

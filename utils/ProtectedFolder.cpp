@@ -14,11 +14,22 @@ namespace {
 // 0x1200a9 is FILE_GENERIC_READ | FILE_GENERIC_EXECUTE.
 constexpr wchar_t kAdministratorsOnlySddl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
 constexpr wchar_t kUsersReadAndRunSddl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)";
+// 0x120089 is FILE_GENERIC_READ: read, list, attributes, nothing that runs or changes.
+constexpr wchar_t kUsersReadAndListSddl[] = L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x120089;;;BU)";
+
+const wchar_t* SddlFor(UsersMay users) {
+  switch (users) {
+    case UsersMay::Nothing: return kAdministratorsOnlySddl;
+    case UsersMay::ReadAndRun: return kUsersReadAndRunSddl;
+    case UsersMay::ReadAndList: return kUsersReadAndListSddl;
+  }
+  return kAdministratorsOnlySddl;
+}
 
 }  // namespace
 
 ProtectedFolderSecurity::ProtectedFolderSecurity(UsersMay users) {
-  const wchar_t* sddl = users == UsersMay::Nothing ? kAdministratorsOnlySddl : kUsersReadAndRunSddl;
+  const wchar_t* sddl = SddlFor(users);
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor_, nullptr)) {
     descriptor_ = nullptr;
     MLOG_ERROR(kTagUtils) << "build folder security descriptor failed. error code: "

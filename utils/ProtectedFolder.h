@@ -16,6 +16,9 @@ enum class UsersMay {
   Nothing,
   // Read and run: install folders, whose programs run as the signed-in user.
   ReadAndRun,
+  // Read and list, nothing else: the download cache, whose files only the elevated run
+  // writes.
+  ReadAndList,
 };
 
 // A security descriptor for such a folder: a protected DACL (nothing inherited from the

@@ -233,3 +233,23 @@ def test_silent_run_on_a_display_shows_no_window(display, installer, site, artef
     colours = Image.open(shot).convert("RGB").getcolors(maxcolors=16)
     assert colours is not None, "the desktop shows more than a plain background"
     wait_for(lambda: (installer.install_dir(entry) / "shoplet-run.txt").exists(), 30, "the launcher's start")
+
+
+@pytest.mark.parametrize("planted", ["link", "hard link"])
+def test_a_link_at_the_icons_name_is_replaced_not_written_through(display, installer, site, artefacts, planted):
+    """The icon is written elevated into the launcher's folder: a link planted under its name
+    is replaced by a new file, and the file it names is left as it was."""
+    victim = installer.prefix.drive_c / "victim.txt"
+    victim.write_text("keep")
+    icons = installer.install_dir(site.component(7)) / "Icons" / "com.example.game"
+    icons.mkdir(parents=True)
+    if planted == "link":
+        (icons / "Game.Ico").symlink_to(victim)
+    else:
+        (icons / "Game.Ico").hardlink_to(victim)
+    channel = {"pkgName": "com.example.game", "gameName": "Legend", "supplyid": 200205661, "international": 1}
+    run, folder = finish_by_click(display, installer, site, artefacts, channel)
+    assert victim.read_text() == "keep"
+    icon = folder / "Icons" / "com.example.game" / "Game.Ico"
+    assert not icon.is_symlink() and icon.stat().st_nlink == 1
+    assert icon.stat().st_size == ICON_BYTES

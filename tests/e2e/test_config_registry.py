@@ -96,6 +96,37 @@ def test_existing_custom_temp_path_is_kept(wine_prefix, program):
     assert not (wine_prefix.drive_c / "Temp" / "FelwickDownload").exists()
 
 
+@pytest.mark.parametrize("where", ["dl", "dl/inner"])
+def test_temp_path_others_may_change_gives_the_default(wine_prefix, program, where):
+    """The elevated run writes in the download folder: one whose level others may write
+    (Wine derives a folder's DACL from its Unix mode) or that is a link is not used."""
+    (wine_prefix.drive_c / "dl" / "inner").mkdir(parents=True)
+    level = wine_prefix.drive_c / where
+    level.chmod(0o777)
+    wine_prefix.reg_add(HKCU_KEY, "TempPath", "C:\\dl\\inner")
+    lines = run_config(wine_prefix, program)
+    windows_level = "C:\\" + where.replace("/", "\\")
+    warned = [m for m in msgs(lines, "Warn") if m.startswith("TempPath reg value [C:\\dl\\inner\\] names a folder")]
+    assert len(warned) == 1
+    assert warned[0].startswith(f"TempPath reg value [C:\\dl\\inner\\] names a folder that is not trusted "
+                                f"({windows_level}: S-1-1-0 may change it (access 0x")
+    assert warned[0].endswith("): the default folder is used.")
+    assert f"current temp path: [{DEFAULT_TEMP}]" in msgs(lines)
+    assert wine_prefix.reg_query(HKCU_KEY, "TempPath") == DEFAULT_TEMP
+
+
+def test_temp_path_that_is_a_link_gives_the_default(wine_prefix, program):
+    victim = wine_prefix.drive_c / "victim"
+    victim.mkdir()
+    (wine_prefix.drive_c / "dl").symlink_to(victim)
+    wine_prefix.reg_add(HKCU_KEY, "TempPath", "C:\\dl")
+    lines = run_config(wine_prefix, program)
+    assert any(m.startswith("TempPath reg value [C:\\dl\\] names a folder that is not trusted (C:\\dl: it is a "
+                            "reparse point)") for m in msgs(lines, "Warn"))
+    assert f"current temp path: [{DEFAULT_TEMP}]" in msgs(lines)
+    assert list(victim.iterdir()) == []
+
+
 @pytest.mark.parametrize("stored", ["\\\\127.0.0.1\\share\\dl", "dl", "C:dl", "\\\\?\\C:\\dl"])
 def test_temp_path_that_is_not_absolute_and_local_gives_the_default(wine_prefix, program, stored):
     (wine_prefix.drive_c / "dl").mkdir()

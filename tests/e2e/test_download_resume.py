@@ -224,19 +224,20 @@ def test_a_killed_run_is_resumed_by_the_next(installer, site):
 
 def test_a_full_disk_fails_with_18_and_the_next_run_completes(installer, site, tmp_path, monkeypatch):
     """The download folder on a 1 MiB filesystem of the test's own (a tmpfs in a mount
-    namespace that the run's Wine processes share), then on the ordinary disk."""
+    namespace that the run's Wine processes share), then on the ordinary disk. The tmpfs
+    is not writable by others (its default is): such a folder is not trusted."""
     entry = site.component(7)
     site.publish(list_xml([entry]))
     folder = installer.download_dir(entry)
     folder.mkdir(parents=True)
-    mount_check = subprocess.run(["unshare", "-m", "sh", "-c", f"mount -t tmpfs -o size=1m none '{folder}'"],
+    mount_check = subprocess.run(["unshare", "-m", "sh", "-c", f"mount -t tmpfs -o size=1m,mode=0755 none '{folder}'"],
                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30)
     if mount_check.returncode != 0:
         skips.skip_for_environment("this machine allows no private mount for a small filesystem: "
                     + mount_check.stdout.decode(errors="replace").strip())
     wrapper = tmp_path / "wine-small-disk.sh"
     wrapper.write_text("#!/bin/sh\n"
-                       f"exec unshare -m sh -c 'mount -t tmpfs -o size=1m none \"$0\" && exec \"$@\"' "
+                       f"exec unshare -m sh -c 'mount -t tmpfs -o size=1m,mode=0755 none \"$0\" && exec \"$@\"' "
                        f"'{folder}' '{wine_module.WINE}' \"$@\"\n")
     wrapper.chmod(0o755)
     installer.prefix.stop()  # the wine server starts again inside the namespace

@@ -112,10 +112,7 @@ def _failing_entry(case, installer, site, stack):
         return site.component(7, url=MISSING_URL)
     if case == "md5 mismatch":
         return site.component(7, hash=hashlib.md5(b"another package").hexdigest())
-    assert case == "package path is a folder"
-    entry = site.component(7)
-    (installer.download_dir(entry) / entry["name"]).mkdir(parents=True)
-    return entry
+    raise AssertionError(f"no such case: {case}")
 
 
 DOWNLOAD_FAILURES = [
@@ -136,8 +133,8 @@ DOWNLOAD_FAILURES = [
      (False, True)),
     ("md5 mismatch", (20,), "error_http_download",
      [("Error", "Component", "local component file md5 check failed. local md5: ")], (True, False)),
-    ("package path is a folder", (18,), "error_file_readwrite",
-     [("Error", "Component", "failed. error type: 18 error code: ")], (True, True)),
+    # A folder planted at the package's path is removed and the run goes on
+    # (test_cache_links.py); a full disk is code 18 (test_download_resume.py).
 ]
 
 

@@ -79,3 +79,20 @@ def test_a_link_in_place_of_the_log_folder_is_not_written_through(installer, sit
     assert list(victim.iterdir()) == []
     assert installer.prefix.log_dir.is_symlink()
     assert installer.install_dir(entry).exists()
+
+
+@pytest.mark.parametrize("level", ["Program Files", "Program Files/FelwickAssistant"])
+def test_an_install_root_level_others_may_change_ends_the_run_with_1(installer, site, level):
+    """An existing level of the install root that others may write (Wine derives a folder's
+    DACL from its Unix mode) would let them change what is installed: nothing is installed
+    there, and the silent run ends with code 1 naming the level."""
+    entry = site.component(7)
+    folder = installer.prefix.drive_c / level
+    folder.mkdir(parents=True, exist_ok=True)
+    folder.chmod(0o777)
+    site.publish(list_xml([entry]))
+    run = installer.run()
+    assert not run.timed_out and run.exit_code == 1 and run.ended == (11, 1, "error_common")
+    windows_level = "C:\\" + level.replace("/", "\\")
+    assert run.has(f"folder not trusted: {windows_level}: S-1-1-0 may change it (access 0x", "utils", "Error")
+    assert not installer.install_dir(entry).exists()

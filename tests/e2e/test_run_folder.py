@@ -72,6 +72,53 @@ def test_a_run_folder_left_by_a_killed_run_goes_at_the_next_run(installer, site,
     assert run_folders(installer.prefix) == sorted(s.name for s in strangers)
 
 
+def test_a_left_over_others_may_write_is_left_alone(installer, site):
+    """Named as ours but writable by others (Wine derives a folder's DACL from its Unix
+    mode): not a folder this program made, so nothing in it is touched."""
+    leftover = windows_temp(installer.prefix) / "MirelRun-fffffff0-0123456789abcdef"
+    (leftover / "7").mkdir(parents=True)
+    (leftover / "7" / "keep.txt").write_text("keep")
+    leftover.chmod(0o777)
+    site.publish(list_xml([site.component(7)]))
+    run = installer.run()
+    assert run.ended == (10, 0, "success")
+    assert (leftover / "7" / "keep.txt").read_text() == "keep"
+    skipped = [m.lower() for m in run.messages("Component", "Info") if m.startswith("left-over run folder ")]
+    assert len(skipped) == 1
+    assert skipped[0].startswith("left-over run folder c:\\windows\\temp\\mirelrun-fffffff0-0123456789abcdef "
+                                 "skipped: s-1-1-0 may change it (access 0x")
+
+
+def test_links_in_a_left_over_are_never_entered(installer, site):
+    prefix = installer.prefix
+    victim = prefix.drive_c / "victim"
+    (victim / "inner").mkdir(parents=True)
+    (victim / "inner" / "deeper.txt").write_text("keep")
+    victim_file = prefix.drive_c / "victim.txt"
+    victim_file.write_text("keep")
+    leftover = windows_temp(prefix) / "MirelRun-fffffff0-0123456789abcdef"
+    (leftover / "7" / "Setup").mkdir(parents=True)
+    (leftover / "7" / "Setup" / "Zedud.exe").write_bytes(b"old")
+    (leftover / "7" / "file-link").symlink_to(victim_file)
+    (leftover / "7" / "Setup" / "folder-link").symlink_to(victim)
+    site.publish(list_xml([site.component(7)]))
+    run = installer.run()
+    assert run.ended == (10, 0, "success")
+    assert sorted(str(p.relative_to(victim)) for p in victim.rglob("*")) == ["inner", "inner/deeper.txt"]
+    assert (victim / "inner" / "deeper.txt").read_text() == "keep"
+    assert victim_file.read_text() == "keep"
+    assert not (leftover / "7" / "Setup" / "Zedud.exe").exists()
+    assert not (leftover / "7" / "file-link").is_symlink()
+    if (leftover / "7" / "Setup" / "folder-link").is_symlink():
+        # Wine cannot remove a symbolic link to a folder through Win32 (Windows unlinks a
+        # junction): it stays, and so do the folders holding it.
+        assert run.has("delete C:\\windows\\temp\\MirelRun-fffffff0-0123456789abcdef failed. error code: ",
+                       "Component", "Warn") or any("mirelrun-fffffff0" in m.lower() and "failed" in m.lower()
+                                                   for m in run.messages("Component", "Warn"))
+    else:
+        assert not leftover.exists()
+
+
 def test_a_package_swapped_in_the_download_folder_after_its_check_does_not_run(installer, site, bin_dir):
     """The first package stands in for another user: while the install phase runs, it
     copies a program of its own over the second component's verified package."""

@@ -71,6 +71,28 @@ TEST(ConfigPaths, StoredTempPathIsTakenOnlyWhenAbsoluteAndLocal) {
   for (const Case& c : cases) EXPECT_EQ(config::UsableTempPath(c.stored), c.usable) << c.stored;
 }
 
+// Only the default folder's levels are the program's to protect or move aside; a folder the
+// user named stays theirs, whatever it resembles.
+TEST(ConfigPaths, DownloadFolderSplitsIntoGivenAndOwnedLevels) {
+  struct Case {
+    const wchar_t* tempPath;
+    const wchar_t* base;
+    const wchar_t* owned;
+  } cases[] = {
+      {L"D:\\Temp\\FelwickDownload\\Component\\", L"D:\\", L"Temp\\FelwickDownload\\Component\\"},
+      {L"c:\\temp\\felwickdownload\\component\\", L"c:\\", L"temp\\felwickdownload\\component\\"},
+      {L"D:\\dl\\", L"D:\\dl\\", L""},
+      {L"D:\\x\\Temp\\FelwickDownload\\Component\\", L"D:\\x\\Temp\\FelwickDownload\\Component\\", L""},
+      {L"D:\\Temp\\FelwickDownload\\", L"D:\\Temp\\FelwickDownload\\", L""},
+      {L"1:\\Temp\\FelwickDownload\\Component\\", L"1:\\Temp\\FelwickDownload\\Component\\", L""},
+  };
+  for (const Case& c : cases) {
+    const config::DownloadFolderParts parts = config::SplitDownloadFolder(c.tempPath);
+    EXPECT_EQ(parts.base, c.base) << c.tempPath;
+    EXPECT_EQ(parts.owned, c.owned) << c.tempPath;
+  }
+}
+
 TEST(ConfigPaths, FolderChainListsEveryLevelOutermostFirst) {
   using Chain = std::vector<std::wstring_view>;
   EXPECT_EQ(config::FolderChain(L"D:\\a\\b\\"), (Chain{L"D:\\a", L"D:\\a\\b"}));

@@ -3,6 +3,8 @@
 // a scripted picker.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <deque>
 #include <optional>
@@ -16,6 +18,7 @@
 #include "ui/MessageBox.h"
 #include "uikit/SkinStore.h"
 #include "uikit/UiText.h"
+#include "utils/TrustedFolderChain.h"
 
 namespace {
 
@@ -148,6 +151,33 @@ class InstallPathWindow : public ::testing::Test {
   std::unique_ptr<PathWnd> wnd_;
   std::wstring root_, file_, configured_;
 };
+
+// An existing level that others may change is refused before anything is created below
+// it. Wine keeps no DACL but derives a folder's Unix mode from one given to it: Everyone's
+// write right shows again as such when the folder is read back.
+TEST_F(InstallPathWindow, AFolderOthersMayChangeIsRefusedWithItsBox) {
+  const std::wstring shared = root_ + L"\\Shared";
+  ASSERT_TRUE(CreateDirectoryW(shared.c_str(), nullptr));
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(A;OICI;FA;;;WD)", SDDL_REVISION_1,
+                                                                   &descriptor, nullptr));
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL dacl = nullptr;
+  GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted);
+  const DWORD set = SetNamedSecurityInfoW(const_cast<wchar_t*>(shared.c_str()), SE_FILE_OBJECT,
+                                          DACL_SECURITY_INFORMATION, nullptr, nullptr, dacl, nullptr);
+  LocalFree(descriptor);
+  ASSERT_EQ(set, static_cast<DWORD>(ERROR_SUCCESS));
+  std::wstring why;
+  if (utils::TrustedFolderChain::CheckExisting(shared, why) == ERROR_SUCCESS) {
+    GTEST_SKIP() << "the system kept nothing of the DACL given";
+  }
+  g_boxes.clear();
+  EXPECT_FALSE(wnd_->ValidateInstallPath(shared + L"\\Game"));
+  EXPECT_FALSE(IsFolder(shared + L"\\Game"));
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].content, En("error_invalid_path"));
+}
 
 TEST_F(InstallPathWindow, ValidationCreatesTheFolderOrRefusesWithItsBox) {
   struct Case {

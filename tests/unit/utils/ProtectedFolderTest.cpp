@@ -79,6 +79,10 @@ TEST(ProtectedFolderSecurity, GrantsOnlySystemAndAdministratorsChangesAndInherit
        {{L"S-1-5-18", FILE_ALL_ACCESS, kInherit},
         {L"S-1-5-32-544", FILE_ALL_ACCESS, kInherit},
         {L"S-1-5-32-545", kReadExecute, kInherit}}},      // Users: read and run only
+      {utils::UsersMay::ReadAndList,
+       {{L"S-1-5-18", FILE_ALL_ACCESS, kInherit},
+        {L"S-1-5-32-544", FILE_ALL_ACCESS, kInherit},
+        {L"S-1-5-32-545", FILE_GENERIC_READ, kInherit}}},  // Users: read and list only
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.users));
