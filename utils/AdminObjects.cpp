@@ -3,12 +3,11 @@
 #include <aclapi.h>
 #include <sddl.h>
 
-#include <vector>
 
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
-#include "minilib/StringConvert.h"
 #include "minilib/UniqueHandle.h"
+#include "utils/Sids.h"
 
 namespace utils {
 namespace {
@@ -144,26 +143,6 @@ const AdminNamespace& Namespace() {
   return space;
 }
 
-std::wstring SidText(PSID sid) {
-  if (sid == nullptr) return {};
-  LPWSTR text = nullptr;
-  if (!::ConvertSidToStringSidW(sid, &text)) return {};
-  std::wstring result(text);
-  ::LocalFree(text);
-  return result;
-}
-
-std::string TokenSid(HANDLE token, TOKEN_INFORMATION_CLASS what) {
-  DWORD size = 0;
-  ::GetTokenInformation(token, what, nullptr, 0, &size);
-  if (size == 0) return {};
-  std::vector<BYTE> buffer(size);
-  if (!::GetTokenInformation(token, what, buffer.data(), size, &size)) return {};
-  PSID sid = what == TokenUser ? reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid
-                               : reinterpret_cast<TOKEN_OWNER*>(buffer.data())->Owner;
-  return minilib::WideToUtf8(SidText(sid));
-}
-
 }  // namespace
 
 const std::wstring& AdminObjectPrefix() { return Namespace().prefix; }
@@ -190,20 +169,6 @@ AdminObjectSecurity::~AdminObjectSecurity() {
   ::SetLastError(lastError);
 }
 
-const RunningSids& ProcessSids() {
-  static const RunningSids sids = [] {
-    RunningSids found;
-    minilib::UniqueHandle token;
-    HANDLE raw = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw)) return found;
-    token.Reset(raw);
-    found.user = TokenSid(token.Get(), TokenUser);
-    found.defaultOwner = TokenSid(token.Get(), TokenOwner);
-    return found;
-  }();
-  return sids;
-}
-
 ObjectOwner OwnerOfObject(HANDLE object, const char* tag) {
   ObjectOwner result;
   PSID owner = nullptr;
@@ -214,9 +179,9 @@ ObjectOwner OwnerOfObject(HANDLE object, const char* tag) {
     MLOG_WARN(tag) << "GetSecurityInfo failed. error code: " << static_cast<unsigned>(error);
     return result;
   }
+  UniqueLocalMemory ownedDescriptor(descriptor);
   result.sid = SidText(owner);
-  ::LocalFree(descriptor);
-  result.kind = ClassifyOwner(minilib::WideToUtf8(result.sid), ProcessSids());
+  result.kind = ClassifySid(owner);
   return result;
 }
 

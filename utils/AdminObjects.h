@@ -10,6 +10,7 @@
 #include <string>
 
 #include "utils/ObjectOwner.h"
+#include "utils/Sids.h"
 
 namespace utils {
 
@@ -45,8 +46,5 @@ struct ObjectOwner {
   std::wstring sid;
 };
 ObjectOwner OwnerOfObject(HANDLE object, const char* tag);
-
-// The SIDs of this process (user, default owner), read once.
-const RunningSids& ProcessSids();
 
 }  // namespace utils

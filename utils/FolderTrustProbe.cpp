@@ -9,20 +9,10 @@
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
 #include "minilib/StringConvert.h"
+#include "utils/Sids.h"
 
 namespace utils {
 namespace {
-
-// TrustedInstaller's service SID; no well-known SID type names it.
-constexpr wchar_t kTrustedInstallerSid[] = L"S-1-5-80-956008885-3418522649-1831038044-1853292631-2271478464";
-
-struct LocalFreeTraits {
-  using Type = void*;
-  static Type Empty() { return nullptr; }
-  static bool IsEmpty(Type p) { return p == nullptr; }
-  static void Release(Type p) { ::LocalFree(p); }
-};
-using UniqueLocal = minilib::UniqueResource<LocalFreeTraits>;
 
 std::vector<BYTE> WellKnown(WELL_KNOWN_SID_TYPE type) {
   std::vector<BYTE> sid(SECURITY_MAX_SID_SIZE);
@@ -32,63 +22,31 @@ std::vector<BYTE> WellKnown(WELL_KNOWN_SID_TYPE type) {
   return sid;
 }
 
-std::vector<BYTE> FromText(const wchar_t* text) {
-  PSID sid = nullptr;
-  if (!ConvertStringSidToSidW(text, &sid)) return {};
-  UniqueLocal owned(sid);
-  const BYTE* bytes = static_cast<const BYTE*>(sid);
-  return std::vector<BYTE>(bytes, bytes + GetLengthSid(sid));
-}
-
-std::vector<BYTE> ProcessUser() {
-  HANDLE raw = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return {};
-  minilib::UniqueHandle token(raw);
-  DWORD size = 0;
-  GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
-  std::vector<BYTE> buffer(size);
-  if (size == 0 || !GetTokenInformation(token.Get(), TokenUser, buffer.data(), size, &size)) return {};
-  const PSID sid = reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid;
-  const BYTE* bytes = static_cast<const BYTE*>(sid);
-  return std::vector<BYTE>(bytes, bytes + GetLengthSid(sid));
-}
-
-// The principals the rule knows, built once per process.
-struct KnownPrincipals {
-  std::vector<BYTE> administrators = WellKnown(WinBuiltinAdministratorsSid);
-  std::vector<BYTE> system = WellKnown(WinLocalSystemSid);
-  std::vector<BYTE> trustedInstaller = FromText(kTrustedInstallerSid);
-  std::vector<BYTE> runningUser = ProcessUser();
+// CREATOR OWNER and OWNER RIGHTS, which stand for the owner in an ACE; built once.
+struct OwnerStandIns {
   std::vector<BYTE> creatorOwner = WellKnown(WinCreatorOwnerSid);
   std::vector<BYTE> ownerRights = WellKnown(WinCreatorOwnerRightsSid);
 };
-
-const KnownPrincipals& Known() {
-  static const KnownPrincipals* const known = new KnownPrincipals();
-  return *known;
-}
 
 bool Same(PSID sid, const std::vector<BYTE>& known) {
   return !known.empty() && EqualSid(sid, const_cast<BYTE*>(known.data()));
 }
 
 Principal Classify(PSID sid) {
-  const KnownPrincipals& known = Known();
   if (sid == nullptr || !IsValidSid(sid)) return Principal::Other;
-  if (Same(sid, known.administrators)) return Principal::Administrators;
-  if (Same(sid, known.system)) return Principal::System;
-  if (Same(sid, known.trustedInstaller)) return Principal::TrustedInstaller;
-  if (Same(sid, known.runningUser)) return Principal::RunningUser;
-  if (Same(sid, known.creatorOwner) || Same(sid, known.ownerRights)) return Principal::Owner;
+  static const OwnerStandIns* const standIns = new OwnerStandIns();
+  if (Same(sid, standIns->creatorOwner) || Same(sid, standIns->ownerRights)) return Principal::Owner;
+  switch (ClassifySid(sid)) {
+    case OwnerKind::Administrators: return Principal::Administrators;
+    case OwnerKind::System: return Principal::System;
+    case OwnerKind::TrustedInstaller: return Principal::TrustedInstaller;
+    case OwnerKind::RunningUser: return Principal::RunningUser;
+    case OwnerKind::Other: break;
+  }
   return Principal::Other;
 }
 
-std::string SidText(PSID sid) {
-  wchar_t* text = nullptr;
-  if (sid == nullptr || !ConvertSidToStringSidW(sid, &text)) return {};
-  UniqueLocal owned(text);
-  return minilib::WideToUtf8(std::wstring_view(text));
-}
+std::string SidUtf8(PSID sid) { return minilib::WideToUtf8(SidText(sid)); }
 
 // The ACE's SID: after the optional object GUIDs for the object ACE types.
 PSID AceSid(const ACE_HEADER* header) {
@@ -177,9 +135,9 @@ bool ReadFolderFacts(HANDLE folder, const std::wstring& path, FolderFacts& facts
     MLOG_ERROR(kTagUtils) << "read security of " << path << " failed. error code: " << static_cast<unsigned>(error);
     return false;
   }
-  UniqueLocal ownedDescriptor(descriptor);
+  UniqueLocalMemory ownedDescriptor(descriptor);
   facts.owner = Classify(owner);
-  facts.ownerText = SidText(owner);
+  facts.ownerText = SidUtf8(owner);
   SECURITY_DESCRIPTOR_CONTROL control = 0;
   DWORD revision = 0;
   if (GetSecurityDescriptorControl(descriptor, &control, &revision)) {
@@ -202,7 +160,7 @@ bool ReadFolderFacts(HANDLE folder, const std::wstring& path, FolderFacts& facts
     ace.flags = header->AceFlags;
     const PSID sid = AceSid(header);
     ace.who = Classify(sid);
-    ace.whoText = SidText(sid);
+    ace.whoText = SidUtf8(sid);
     facts.dacl.push_back(std::move(ace));
   }
   return true;
