@@ -2,11 +2,10 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "TempFolder.h"
+#include "UnixLinks.h"
 #include "utils/FolderFiles.h"
 
 namespace {
@@ -174,15 +173,16 @@ TEST(FolderFiles, APlantedNameIsReplacedNeverFollowed) {
   }
 }
 
-// Under Wine a link another user planted shows as a Unix symbolic link, which Wine cannot
-// make itself: tests/wine/with-unix-links.sh plants them and names their folder.
-TEST(FolderFilesUnixLinks, APlantedLinkIsReplacedNeverFollowed) {
-  const char* root = std::getenv("MIREL_UNIX_LINKS");
-  if (root == nullptr) GTEST_SKIP() << "run through tests/wine/with-unix-links.sh";
-  const std::wstring base = std::wstring(root, root + std::strlen(root)) + L"\\";
+// The victims with-unix-links.sh puts beside its links.
+Planted VictimsIn(const std::wstring& base) {
   Planted planted;
   planted.victimFile = base + L"victim.txt";
   planted.victimFolder = base + L"victim-folder";
+  return planted;
+}
+
+TEST_F(FolderFilesUnixLinks, APlantedLinkIsReplacedNeverFollowed) {
+  const Planted planted = VictimsIn(base);
   for (const wchar_t* kind : {L"file-link", L"folder-link"}) {
     for (bool byRename : {false, true}) {
       const std::wstring cache = base + kind + (byRename ? L"-rename" : L"-create") + L"\\cache\\";
@@ -223,13 +223,8 @@ TEST(FolderFilesUnixLinks, APlantedLinkIsReplacedNeverFollowed) {
 
 // Emptying a folder never enters a link: a link to a file goes (the file stays), and a link
 // to a folder that Wine cannot remove stays with the folders above it, its target untouched.
-TEST(FolderFilesUnixLinks, RemovingAFolderNeverEntersALink) {
-  const char* root = std::getenv("MIREL_UNIX_LINKS");
-  if (root == nullptr) GTEST_SKIP() << "run through tests/wine/with-unix-links.sh";
-  const std::wstring base = std::wstring(root, root + std::strlen(root)) + L"\\";
-  Planted planted;
-  planted.victimFile = base + L"victim.txt";
-  planted.victimFolder = base + L"victim-folder";
+TEST_F(FolderFilesUnixLinks, RemovingAFolderNeverEntersALink) {
+  const Planted planted = VictimsIn(base);
   utils::HeldFolder folder;
   ASSERT_EQ(utils::HoldFolder(base + L"tree", folder, true), static_cast<DWORD>(ERROR_SUCCESS));
   const bool removed = utils::RemoveHeldFolder(folder);

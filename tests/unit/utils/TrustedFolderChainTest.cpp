@@ -2,11 +2,10 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "TempFolder.h"
+#include "UnixLinks.h"
 #include "utils/FindHandle.h"
 #include "utils/FolderTrustProbe.h"
 #include "utils/TrustedFolderChain.h"
@@ -101,10 +100,7 @@ TEST(TrustedFolderChain, CheckExistingNamesTheFirstLevelThatFails) {
 // A Unix symbolic link at a level (how another user's link shows under Wine, planted by
 // tests/wine/with-unix-links.sh): never followed. Wine renames a link's target through any
 // handle or name, so there the level is refused rather than moved aside.
-TEST(FolderFilesUnixLinks, ALinkAtALevelIsNeverFollowed) {
-  const char* root = std::getenv("MIREL_UNIX_LINKS");
-  if (root == nullptr) GTEST_SKIP() << "run through tests/wine/with-unix-links.sh";
-  const std::wstring base = std::wstring(root, root + std::strlen(root)) + L"\\";
+TEST_F(FolderFilesUnixLinks, ALinkAtALevelIsNeverFollowed) {
   utils::TrustedFolderChain chain;
   const DWORD error = chain.Secure(base, L"held-link\\cache\\inner\\", utils::UsersMay::ReadAndList);
   EXPECT_TRUE(error == ERROR_SUCCESS || error == ERROR_CANT_ACCESS_FILE) << error;
