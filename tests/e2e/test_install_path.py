@@ -4,6 +4,7 @@ created and used as typed; an existing file's path and, on a Chinese code page, 
 Chinese characters are refused with the one-button error box (kept on screenshots under
 <build>/test-artifacts/window/)."""
 import subprocess
+import re
 import time
 from pathlib import Path
 
@@ -61,8 +62,12 @@ def type_path(s: Session, text: str):
     s.display.click(s.origin[0] + x + 20, s.origin[1] + y + h // 2)
     time.sleep(0.3)
     s.display.run("xdotool", "key", "Home", "shift+End", "BackSpace")
-    s.display.run("xdotool", "type", "--delay", "60", text)
-    time.sleep(0.3)
+    # xdotool types a character the keymap lacks by remapping a spare key for it; a second
+    # such character right behind can reach Wine after the next remap and come out wrong
+    # or not at all on a loaded machine, so each goes in a call of its own.
+    for run in re.findall(r"[\x00-\x7f]+|[^\x00-\x7f]", text):
+        s.display.run("xdotool", "type", "--delay", "60", run)
+        time.sleep(0.3 if run.isascii() else 0.5)
 
 
 def open_custom_page(s: Session):
