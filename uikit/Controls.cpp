@@ -41,6 +41,8 @@ void CControlUI::SetAttribute(const std::string& key, const std::string& value) 
         resourceText_ = ParseBool(value).value_or(false);
     } else if (Is(key, "endellipsis")) {
         endEllipsis_ = ParseBool(value).value_or(false);
+    } else if (Is(key, "wordbreak")) {
+        wordBreak_ = ParseBool(value).value_or(false);
     } else if (Is(key, "bkcolor")) {
         if (auto c = ParseColor(value)) bkColor_ = c;
     } else if (Is(key, "bkimage")) {
@@ -164,7 +166,7 @@ void CControlUI::PaintText(PaintContext& ctx) {
     if (text.empty()) return;
     UiRect area{node_.bounds.left + textPadding_.left, node_.bounds.top + textPadding_.top,
                 node_.bounds.right - textPadding_.right, node_.bounds.bottom - textPadding_.bottom};
-    DrawText(ctx, text, area, false);
+    DrawText(ctx, text, area, wordBreak_);
 }
 
 void CControlUI::PaintBorder(PaintContext& ctx) {

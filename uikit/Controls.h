@@ -119,6 +119,7 @@ protected:
     std::wstring toolTip_;
     bool resourceText_ = false;
     bool endEllipsis_ = false;
+    bool wordBreak_ = false;  // wraps onto further lines instead of running past the bounds
     bool hot_ = false;
     bool pushed_ = false;
     std::optional<uint32_t> bkColor_;

@@ -3,6 +3,7 @@ private prefix, against the loopback list and package servers. The tests click w
 layout puts the buttons, follow the pages to completion or to the error page, answer the
 exit question, and keep a screenshot of every page and of the message box, in English and
 in Simplified Chinese, under <build>/test-artifacts/window/."""
+import re
 import threading
 import time
 from pathlib import Path
@@ -252,8 +253,10 @@ def test_failing_list_shows_the_error_page(display, installer, site, artefacts, 
     time.sleep(1.0)
     shot = s.shot("error")
     if lang == "en":
-        text = read_text(shot, error_box, "eng", tmp_path)
-        assert "Error code" in text and "2" in text, text
+        # The message is wider than the window: it wraps, and the code stays in sight.
+        text = " ".join(read_text(shot, error_box, "eng", tmp_path, lines=2).split())
+        assert "check your network connection" in text, text
+        assert re.search(r"Error code: ?2$", text), text
     s.answer_exit(True, shot_name="messagebox-error-page")
     run = s.wait_end()
     assert run.exit_code == 0

@@ -141,14 +141,14 @@ class XDisplay:
         return tuple(nums)
 
 
-def read_text(shot: Path, box, lang: str, work: Path) -> str:
-    """Reads one line of light text on a dark ground: crop, enlarge 4x, grey, negate,
-    tesseract --psm 7."""
+def read_text(shot: Path, box, lang: str, work: Path, lines=1) -> str:
+    """Reads light text on a dark ground: crop, enlarge 4x, grey, negate, tesseract
+    (--psm 7 for one line; --psm 6, a block, for more)."""
     x, y, w, h = box
     prepared = work / f"{shot.stem}-{x}-{y}-{lang}.png"
     subprocess.run(["convert", str(shot), "-crop", f"{w}x{h}+{x}+{y}", "+repage", "-resize", "400%",
                     "-colorspace", "Gray", "-negate", str(prepared)], check=True)
-    out = subprocess.run(["tesseract", str(prepared), "-", "--psm", "7", "-l", lang],
+    out = subprocess.run(["tesseract", str(prepared), "-", "--psm", "7" if lines == 1 else "6", "-l", lang],
                          capture_output=True, text=True, timeout=120)
     if out.returncode != 0:
         raise RuntimeError(f"tesseract -l {lang} failed ({out.returncode}): {out.stderr.strip()}")
