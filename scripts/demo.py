@@ -10,15 +10,20 @@ for that site, and runs it in a fresh private Wine prefix:
 - without: on a private Xvfb display, where the script clicks "install_btn" itself, waits
   for the completion page, saves a screenshot of each page it passed and ends the run
   with "complete_btn".
-At the end it prints the exit code, the log, the screenshots and the registry values the
-run wrote. Everything it starts (nginx, Xvfb, the prefix's wineserver) it stops.
+The packages are served slowly enough (nginx limit_rate) that the download phase takes
+about ten seconds and the progress bar is seen to move; the usage reports go to a local
+report endpoint on :28445. At the end it prints the exit code, the log, the screenshots,
+the registry values the run wrote and the reports received, decoded. Everything it starts
+(nginx, the report endpoint, Xvfb, the prefix's wineserver) it stops.
 
 Usage: demo.py --build BUILD --stamp CHANNEL_STAMP --out FOLDER [--display] [--language en]
-BUILD is a build configured with the list servers on localhost:28443 and :28444.
+BUILD is a build configured with the list servers on localhost:28443 and :28444 and the
+report server on localhost:28445.
 """
 import argparse
 import json
 import os
+import re
 import shutil
 import sys
 import threading
@@ -31,6 +36,7 @@ sys.path.insert(0, str(ROOT / "tests" / "e2e"))
 import channel_block  # noqa: E402
 import fixture_packages as fp  # noqa: E402
 import mirel_log  # noqa: E402
+import report_server  # noqa: E402
 import servers  # noqa: E402
 from install_harness import list_servers  # noqa: E402
 from install_site import InstallSite, list_xml  # noqa: E402
@@ -45,6 +51,11 @@ BIG_BUTTON_CENTRE = (231, 270)
 BIG_BUTTON_GROUND = (171, 254)
 INSTALL_BLUE = (0x0E, 0x6E, 0xFF)
 COMPLETE_GREEN = (0x00, 0xC2, 0x49)
+# The progress bar (skin/mireldownloader.xml: 462 x 3 at y 230): its empty ground, and the
+# points that tell a bar filled between a half and nine tenths of the way.
+BAR_GROUND = (0x35, 0x3A, 0x59)
+BAR_HALF = (231, 231)
+BAR_NINE_TENTHS = (416, 231)
 
 CHANNEL = {
     "silentMode": 0, "supplyid": 200205661, "bkgPngNumber": 3,
@@ -52,6 +63,8 @@ CHANNEL = {
     **{switch: True for switch in fp.SWITCHES.values()},
 }
 RUN_SECONDS = 900
+DOWNLOAD_SECONDS = 10  # how long the download phase should take, so the bar is seen to move
+EVENTS_HEADER = ROOT / "report" / "ReportEvents.h"
 USER_KEY = r"HKCU\Software\Corvane\Varnet"  # the user's settings, the language among them
 
 
@@ -79,6 +92,30 @@ class Run:
         return not self.thread.is_alive()
 
 
+def package_rate(site: InstallSite) -> int:
+    """Bytes per second per connection that make the packages take DOWNLOAD_SECONDS, one
+    after another."""
+    total = sum(p.stat().st_size for p in (site.primary / "packages").rglob("*") if p.is_file())
+    return max(1024, total // DOWNLOAD_SECONDS)
+
+
+def event_names() -> dict:
+    """Event and click codes to their names in the program's own header."""
+    names = {}
+    for kind, name, number in re.findall(r"constexpr int32_t k(Event|Click)(\w+) = (\d+);",
+                                         EVENTS_HEADER.read_text()):
+        names[(kind, int(number))] = name
+    return names
+
+
+def describe(report, names) -> str:
+    code = report.code
+    if isinstance(code, tuple):
+        return f"click {code[1]} ({names.get(('Click', code[1]), 'unknown button')})"
+    values = ", ".join(str(v) for v in report.values)
+    return f"event {code} ({names.get(('Event', code), 'unknown event')}): {values}"
+
+
 def wait_until(predicate, seconds, step=0.5):
     deadline = time.monotonic() + seconds
     while time.monotonic() < deadline:
@@ -100,11 +137,18 @@ def click_through(display: XDisplay, run: Run, shots: Path):
         taken.append(path)
         return path
 
-    def button_colour():
+    def colours(*points):
         probe = display.screenshot(shots / ".probe.png", crop=(ox, oy, w, h))
-        colour = display.pixel(probe, *BIG_BUTTON_GROUND)
+        found = [display.pixel(probe, *point) for point in points]
         probe.unlink()
-        return colour
+        return found
+
+    def button_colour():
+        return colours(BIG_BUTTON_GROUND)[0]
+
+    def bar_mid_way():
+        half, nine_tenths = colours(BAR_HALF, BAR_NINE_TENTHS)
+        return not near(half, BAR_GROUND, 12) and near(nine_tenths, BAR_GROUND, 12)
 
     if not wait_until(lambda: near(button_colour(), INSTALL_BLUE) or near(button_colour(), COMPLETE_GREEN), 30):
         shot("unexpected")
@@ -113,7 +157,8 @@ def click_through(display: XDisplay, run: Run, shots: Path):
     if near(button_colour(), INSTALL_BLUE):
         shot("1-start")
         display.click(ox + BIG_BUTTON_CENTRE[0], oy + BIG_BUTTON_CENTRE[1])
-        time.sleep(1.5)
+        # The slowed download phase, caught with a package's bar part-way along.
+        wait_until(bar_mid_way, 2 * DOWNLOAD_SECONDS, step=0.2)
         shot("2-installing")
     if not wait_until(lambda: near(button_colour(), COMPLETE_GREEN) or not run.thread.is_alive(), 600, step=1):
         shot("3-no-completion")
@@ -175,8 +220,10 @@ def main():
     shots.mkdir()
     taken = []
     try:
-        with list_servers(out, site, cert):
-            say("site up on https://localhost:28443 and :28444 (loopback only)")
+        limit = f"location /packages/ {{ limit_rate {package_rate(site)}; }}"
+        with list_servers(out, site, cert, primary_extra=limit), \
+                report_server.report_server(cert, max_seconds=RUN_SECONDS + 120) as reports:
+            say("site up on https://localhost:28443 and :28444, reports on :28445 (loopback only)")
             if args.display:
                 say(f"showing the window on {os.environ['DISPLAY']}: click through it")
                 run = Run(prefix, exe, os.environ["DISPLAY"])
@@ -210,6 +257,10 @@ def main():
         failures = [m for m in mirel_log.messages(lines, level="Error")]
         for message in failures:
             say(f"error line: {message}")
+    names = event_names()
+    say(f"usage reports received: {len(reports.reports)}")
+    for report in reports.reports:
+        print(f"  {describe(report, names)}")
     return 0 if result is not None and result.exit_code == 0 else 1
 
 

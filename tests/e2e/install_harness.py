@@ -120,11 +120,13 @@ def stamp_with(tool: Path):
 
 
 @contextlib.contextmanager
-def list_servers(folder: Path, site: InstallSite, cert):
+def list_servers(folder: Path, site: InstallSite, cert, primary_extra=""):
     """nginx over HTTPS: the primary root on 28443, the fallback root on 28444. Both ports
-    are compiled into the program; another run on this machine holding them is waited for."""
+    are compiled into the program; another run on this machine holding them is waited for.
+    primary_extra goes into the primary's server block (see servers.Nginx)."""
     primary_socket, fallback_socket = servers.listening_sockets([PRIMARY_PORT, FALLBACK_PORT])
-    primary = servers.Nginx(folder / "nginx-primary", site.primary, https=[(primary_socket, cert)])
+    primary = servers.Nginx(folder / "nginx-primary", site.primary, https=[(primary_socket, cert)],
+                            extra=primary_extra)
     fallback = servers.Nginx(folder / "nginx-fallback", site.fallback, https=[(fallback_socket, cert)])
     try:
         with primary, fallback:
