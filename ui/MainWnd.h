@@ -87,6 +87,10 @@ class CMainWnd : public uikit::WindowImplBase {
   // Tests and subclasses: a window over a given installed state, without registry reads.
   explicit CMainWnd(InstalledComponentMap components);
 
+  // Runs `task` now when called on the UI thread, else queues it: the toolkit's controls
+  // and the window's close belong to the UI thread.
+  void OnUiThread(std::function<void()> task);
+
   std::wstring GetSkinFile() override { return kMainLayoutFile; }
   std::wstring GetWindowClassName() const override { return L"MirelDownloaderWnd"; }
   UINT GetClassStyle() const override { return CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS; }
@@ -134,8 +138,6 @@ class CMainWnd : public uikit::WindowImplBase {
   void GetNeedInstallComponentLocalInfo();
   // Worker: nullptr on success, else the stop message.
   const char* RunInstallSteps();
-  // Runs `task` now when called on the UI thread, else queues it.
-  void OnUiThread(std::function<void()> task);
 
   std::atomic<InstallStage> stage_{StageIdle};
   mutable std::mutex componentsLock_;  // the worker sets paths while the UI thread reads

@@ -13,12 +13,11 @@ void CSlientWnd::OnPrepare() {
 
 void CSlientWnd::OnInstallComplete() {
   // Nobody can clear "create_icon_opt" here: the layout selects it.
-  FinishInstall();
+  OnUiThread([this] { FinishInstall(); });
 }
 
 void CSlientWnd::OnInstallFailed() {
   MLOG_ERROR(kTagMainWnd) << "install failed. error code: " << ErrorCode();
   ReportEvent(report::kEventRunFailedShown, ErrorCode());
-  // From the worker this only posts the close to the UI thread.
-  Close(1);
+  OnUiThread([this] { Close(1); });
 }

@@ -10,7 +10,8 @@ class CSlientWnd : public CMainWnd {
   CSlientWnd() = default;
   ~CSlientWnd() override = default;
 
-  // Worker after a run (UI thread when nothing needed installing).
+  // Worker after a run (UI thread when nothing needed installing); the hand-over and the
+  // close run on the UI thread.
   void OnInstallComplete() override;
   void OnInstallFailed() override;
 
