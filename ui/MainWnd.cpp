@@ -42,10 +42,12 @@ void CMainWnd::OnInstallFailed() {
 }
 
 void CMainWnd::PostDownloadProgress(uint32_t generation, uint32_t percent, uint32_t speedKBps) {
+  // The sample is the transfer's, not the window's: kept here, so the average taken when
+  // the transfer ends does not depend on how many updates the UI thread has shown yet.
+  speeds_.Add(generation, speedKBps);
   uiTasks_.PostToUi([this, generation, percent, speedKBps] {
     // An update of a transfer that has been replaced by the next one is stale.
     if (!speeds_.IsCurrent(generation)) return;
-    progressGeneration_ = generation;
     OnDownloadProgress(percent, speedKBps);
   });
 }

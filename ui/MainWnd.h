@@ -46,16 +46,17 @@ class CMainWnd : public uikit::WindowImplBase {
   // Any thread: the queue through which work reaches the UI thread.
   UiTaskQueue& UiTasks() { return uiTasks_; }
 
-  // UI thread: one progress update of the current package transfer.
+  // UI thread: shows one progress update of the current package transfer.
   virtual void OnDownloadProgress(uint32_t percent, uint32_t speedKBps);
   // Worker: starts a package transfer's samples; its progress goes through
   // PostDownloadProgress with the generation returned.
   uint32_t StartDownloadSamples() { return speeds_.StartDownload(); }
-  // Any thread: queues one progress update of the transfer `generation`; an update whose
-  // transfer is no longer the current one is dropped when it runs.
+  // Worker: keeps the speed in the transfer's samples at once, then queues the update for
+  // the window; an update whose transfer is no longer the current one is not shown.
   void PostDownloadProgress(uint32_t generation, uint32_t percent, uint32_t speedKBps);
   // Worker: average of this transfer's speed samples, KB/s (0 without samples), kept in
-  // the user's "DownloadSpeed" when there are samples.
+  // the user's "DownloadSpeed" when there are samples. Every sample the transfer gave is
+  // counted, however far behind the window is.
   uint32_t RecordDownloadAverageSpeed();
   std::vector<uint32_t> SpeedSampleValues() const { return speeds_.Values(); }
 
@@ -152,7 +153,6 @@ class CMainWnd : public uikit::WindowImplBase {
   uikit::CProgressUI* progress_ = nullptr;
   uikit::CControlUI* statusLabel_ = nullptr;
   bool useDefaultBackgrounds_ = false;
-  uint32_t progressGeneration_ = 0;  // UI thread: the transfer of the update being applied
 
   // Worker only.
   ComponentItemMap defaultItems_;
@@ -160,7 +160,7 @@ class CMainWnd : public uikit::WindowImplBase {
   std::vector<int32_t> needInstallIds_;
   std::vector<ComponentItem> needInstall_;
 
-  ui::SpeedSamples speeds_;  // appended on the UI thread, emptied and averaged on the worker
+  ui::SpeedSamples speeds_;  // worker: started, appended and averaged; read by tests
 };
 
 // Process-wide counters of all main windows (UI thread): the background number and the

@@ -202,12 +202,11 @@ void CMainWnd::AnimateInstallStatus() {
   statusLabel_->SetText(uikit::Widen(ui::InstallStatusText(LocaleText, dots)));
 }
 
-void CMainWnd::OnDownloadProgress(uint32_t percent, uint32_t speedKBps) {
+void CMainWnd::OnDownloadProgress(uint32_t percent, uint32_t /*speedKBps: kept by PostDownloadProgress*/) {
   if (progress_ != nullptr) progress_->SetValue(static_cast<int>(percent > 100 ? 101 : percent));
   if (statusLabel_ != nullptr) {
     statusLabel_->SetText(uikit::Widen(ui::DownloadStatusText(LocaleText, percent)));
   }
-  speeds_.Add(progressGeneration_, speedKBps);
 }
 
 void CMainWnd::OnDownloadPhaseDone() {

@@ -1,8 +1,8 @@
 // The speed samples of one package download, KB/s. The worker starts each download with
-// StartDownload and tags the progress updates it queues with the generation it got; the
-// UI thread adds them later, so an update of the previous package that runs after the next
-// download started carries an old generation and is dropped instead of landing in the new
-// package's samples. Any thread.
+// StartDownload, adds each sample as the transfer reports it and averages them when it
+// ends. The generation also tags the window's queued progress updates: one of the
+// previous package that the UI thread reaches after the next download started is stale
+// (IsCurrent is false) and is not shown. Any thread.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +18,9 @@ class SpeedSamples {
 
   // Worker: empties the samples; returns the new download's generation.
   uint32_t StartDownload();
-  // UI thread: true when `generation` is the current download's (the update is current).
+  // Any thread: true when `generation` is the current download's.
   bool IsCurrent(uint32_t generation) const;
-  // UI thread: keeps `speed` when it belongs to the current download and there is room.
+  // Worker: keeps `speed` when it belongs to the current download and there is room.
   void Add(uint32_t generation, uint32_t speed);
   // Worker: the mean of the samples, 0 without samples.
   uint32_t Average() const;

@@ -67,11 +67,13 @@ TEST(MainWndState, DownloadSpeedKeepsTheLastTransfersAverage) {
   for (const auto& t : transfers) {
     const uint32_t generation = wnd.StartDownloadSamples();
     for (uint32_t speed : t.samples) wnd.PostDownloadProgress(generation, 50, speed);
-    wnd.UiTasks().RunUiTasks();
+    // The worker averages at once, while the window has not shown a single update yet.
     EXPECT_EQ(wnd.RecordDownloadAverageSpeed(), t.stored);
     // Each transfer replaces the previous one's figure.
     EXPECT_EQ(StoredDownloadSpeed(), std::optional<DWORD>(t.stored)) << t.samples.size();
   }
+  wnd.UiTasks().RunUiTasks();
+  EXPECT_EQ(StoredDownloadSpeed(), std::optional<DWORD>(transfers[2].stored)) << "showing the updates counts nothing twice";
   ::RegDeleteKeyW(HKEY_CURRENT_USER, config::kGameDownloadKey);
 }
 

@@ -197,8 +197,10 @@ TEST_F(MainWindow, ProgressUpdatesMoveTheBarAndKeepEverySpeed) {
   auto wnd = Open(Missing(7));
   auto* bar = wnd->FindControl<uikit::CProgressUI>(L"installing_progress");
   ASSERT_NE(bar, nullptr);
-  wnd->OnDownloadProgress(40, 512);
-  wnd->OnDownloadProgress(40, 600);
+  const uint32_t first = wnd->StartDownloadSamples();
+  wnd->PostDownloadProgress(first, 40, 512);
+  wnd->PostDownloadProgress(first, 40, 600);
+  wnd->UiTasks().RunUiTasks();
   EXPECT_EQ(bar->GetValue(), 40);
   EXPECT_EQ(wnd->SpeedSampleValues(), (std::vector<uint32_t>{512, 600}));
   EXPECT_EQ(wnd->FindControl(L"install_status_text")->GetText(), En("wnd_downloading_status") + L"40%");
