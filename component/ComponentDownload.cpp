@@ -3,6 +3,11 @@
 // answer is tried again, continuing from the bytes kept.
 #include <windows.h>
 
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "component/DownloadSpace.h"
 #include "component/InstallError.h"
 #include "component/InstallQueue.h"
 #include "config/GlobalConfig.h"
@@ -59,11 +64,87 @@ bool SecureDownloadFolder(const config::DownloadFolderParts& parts, const Compon
   return false;
 }
 
+// The size of the file `name` in the folder, read through a handle that reached the file
+// itself; 0 when there is none.
+uint64_t SizeIn(const utils::HeldFolder& folder, const std::wstring& name) {
+  DWORD error = 0;
+  const minilib::UniqueHandle file = utils::OpenFileIn(folder, name, utils::FileUse::Read, error);
+  LARGE_INTEGER size{};
+  if (!file || !::GetFileSizeEx(file.Get(), &size) || size.QuadPart < 0) return 0;
+  return static_cast<uint64_t>(size.QuadPart);
+}
+
+// `path` without its last level ("C:\a\b\" -> "C:\a\"); empty at the drive root.
+std::wstring ParentLevel(const std::wstring& path) {
+  if (path.size() <= 3) return {};
+  const size_t cut = path.find_last_of(L'\\', path.size() - 2);
+  return cut == std::wstring::npos ? std::wstring() : path.substr(0, cut + 1);
+}
+
+struct SpaceShortfall {
+  std::wstring folder;
+  uint64_t needed = 0;
+  uint64_t free = 0;
+};
+
+// Before the first transfer: the bytes the queued packages still need, against the free
+// space where each of them goes (the cache is one tree, on one volume unless an
+// administrator mounted another inside it, so each place must hold them all). Only trusted
+// folders are read: one that is not is moved aside by the transfer loop, and what stood in
+// it is not counted; a place whose free space cannot be read is not checked (Warn line).
+std::optional<SpaceShortfall> FindSpaceShortfall(const std::wstring& tempPath, const std::vector<ComponentItem>& items) {
+  std::vector<PackageBytes> packages;
+  std::vector<std::wstring> places;  // where a package with bytes still to fetch goes
+  for (const ComponentItem& item : items) {
+    const std::wstring folder = DownloadFolderFor(tempPath, item);
+    PackageBytes package{item.filesize, 0, 0};
+    std::wstring why;
+    const bool trusted = utils::TrustedFolderChain::CheckExisting(folder, why, true) == ERROR_SUCCESS;
+    if (utils::HeldFolder held; trusted && utils::HoldFolder(folder, held) == ERROR_SUCCESS) {
+      package.atName = SizeIn(held, item.name);
+      package.partial = SizeIn(held, item.name + kPartialSuffix);
+    }
+    packages.push_back(package);
+    if (trusted && BytesStillToFetch(package) != 0 && std::find(places.begin(), places.end(), folder) == places.end()) {
+      places.push_back(folder);
+    }
+  }
+  const uint64_t needed = BytesStillToFetch(packages);
+  if (needed == 0) return std::nullopt;
+  for (const std::wstring& place : places) {
+    // The folder or, before the first run made it, its nearest level that exists; held
+    // while its free space is read.
+    std::wstring level = place;
+    utils::HeldFolder held;
+    DWORD error = utils::HoldFolder(level, held);
+    while ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) && !ParentLevel(level).empty()) {
+      level = ParentLevel(level);
+      error = utils::HoldFolder(level, held);
+    }
+    ULARGE_INTEGER available{};
+    if (error != ERROR_SUCCESS || !::GetDiskFreeSpaceExW(level.c_str(), &available, nullptr, nullptr)) {
+      if (error == ERROR_SUCCESS) error = ::GetLastError();
+      MLOG_WARN(kTagComponent) << "free space of " << level << " unknown. error code: " << static_cast<unsigned>(error);
+      continue;
+    }
+    if (available.QuadPart < needed) return SpaceShortfall{level, needed, available.QuadPart};
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 bool CMainWnd::DownloadComponent() {
   const std::wstring tempPath = GlobalConfig::Instance().tempPath();
   const config::DownloadFolderParts parts = config::SplitDownloadFolder(tempPath);
+  if (const std::optional<SpaceShortfall> shortfall = FindSpaceShortfall(tempPath, needInstall_)) {
+    MLOG_ERROR(kTagComponent) << "not enough free space in " << shortfall->folder << " for the download: "
+                              << shortfall->needed << " bytes needed, " << shortfall->free << " bytes free";
+    SetErrorCode(kInstallErrorFileReadWrite);
+    ReportEvent(report::kEventDownloadFailed, kInstallErrorFileReadWrite, needInstall_.front().id,
+                static_cast<int32_t>(ERROR_DISK_FULL));
+    return false;
+  }
   for (ComponentItem& item : needInstall_) {
     item.localDir = DownloadFolderFor(tempPath, item);
     utils::TrustedFolderChain folder;

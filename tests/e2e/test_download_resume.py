@@ -225,8 +225,11 @@ def test_a_killed_run_is_resumed_by_the_next(installer, site):
 def test_a_full_disk_fails_with_18_and_the_next_run_completes(installer, site, tmp_path, monkeypatch):
     """The download folder on a 1 MiB filesystem of the test's own (a tmpfs in a mount
     namespace that the run's Wine processes share), then on the ordinary disk. The tmpfs
-    is not writable by others (its default is): such a folder is not trusted."""
+    is not writable by others (its default is): such a folder is not trusted. A list that
+    tells the package's size is refused before a byte is fetched; one that understates it
+    passes that check, and the disk fills during the transfer."""
     entry = site.component(7)
+    assert entry["filesize"] > 1 << 20, "the package must not fit the small filesystem"
     site.publish(list_xml([entry]))
     folder = installer.download_dir(entry)
     folder.mkdir(parents=True)
@@ -243,13 +246,20 @@ def test_a_full_disk_fails_with_18_and_the_next_run_completes(installer, site, t
     installer.prefix.stop()  # the wine server starts again inside the namespace
     with monkeypatch.context() as patch:
         patch.setattr(wine_module, "WINE", wrapper)
-        full = installer.run()
+        refused = installer.run()
         installer.prefix.stop()  # the small filesystem goes with the namespace's last process
+        site.publish(list_xml([dict(entry, filesize=1000)]))
+        full = installer.run()
+        installer.prefix.stop()
+    assert refused.exit_code == 18 and refused.ended == (11, 18, "error_file_readwrite")
+    assert [m for m in refused.messages("Component", "Error") if m.startswith("not enough free space in ")]
+    assert not refused.has("start download component")
     assert full.exit_code == 18 and full.ended == (11, 18, "error_file_readwrite")
     assert full.has("download component: component7.exe failed. error type: 18 error code: 112", "Component",
                     "Error")
     assert not retries(full)
     assert not (folder / "component7.exe").exists()
 
+    site.publish(list_xml([entry]))
     run = installer.run()
     assert run.exit_code == 0 and run.ended == (10, 0, "success")

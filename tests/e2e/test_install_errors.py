@@ -216,6 +216,20 @@ def test_volatile_product_key_still_installs_and_ends_with_17(installer, site):
     assert installer.prefix.reg_query(HKLM + COMPONENTS[7][0], "InstallPath").endswith("Comp7")
 
 
+def test_a_list_announcing_more_than_the_disk_holds_ends_with_18_before_a_byte_is_fetched(installer, site):
+    entry = site.component(7, filesize=str(1 << 62))
+    site.publish(list_xml([entry]))
+    run = installer.run()
+    failed(run, 18, "error_file_readwrite")
+    short = [m for m in run.messages("Component", "Error") if m.startswith("not enough free space in ")]
+    assert len(short) == 1, run.messages("Component", "Error")
+    assert f" for the download: {1 << 62} bytes needed, " in short[0] and short[0].endswith(" bytes free"), short
+    assert run.has("stop install by download error.", "Component", "Error")
+    assert not run.has("start download component")
+    assert not [r for r in installer.site_requests() if "/packages/" in r[1]]
+    assert not (installer.download_dir(entry) / (entry["name"] + ".partial")).exists()
+
+
 # Time and memory of these runs: bench/list_bench.py.
 @pytest.mark.parametrize("case", huge_lists.CASES)
 def test_huge_lists_end_with_their_code(installer, site, case):
