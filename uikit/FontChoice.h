@@ -6,9 +6,27 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace uikit {
+
+// The characters one face has glyphs for: disjoint ranges (first, last, both inclusive) in
+// ascending order.
+class GlyphCoverage {
+public:
+    GlyphCoverage() = default;
+    // Ranges as the system lists them: in any order, and they may overlap or nest (a
+    // face's whole Hangul block and, again, one syllable inside it).
+    explicit GlyphCoverage(std::vector<std::pair<wchar_t, wchar_t>> ranges);
+
+    bool Covers(wchar_t c) const;
+    // Every character of `text` but control characters and surrogate halves.
+    bool CoversText(const std::wstring& text) const;
+
+private:
+    std::vector<std::pair<wchar_t, wchar_t>> ranges_;
+};
 
 // Faces tried after the requested one, in order.
 const std::vector<std::string>& FallbackFaces();

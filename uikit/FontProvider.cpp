@@ -49,7 +49,7 @@ namespace {
 // What one face can draw: the Unicode ranges of its character map, read once.
 struct FaceCoverage {
     bool exists = false;
-    std::vector<std::pair<wchar_t, wchar_t>> ranges;  // first, last (inclusive), sorted
+    GlyphCoverage glyphs;
 };
 
 FaceCoverage ReadCoverage(const std::wstring& face) {
@@ -73,20 +73,15 @@ FaceCoverage ReadCoverage(const std::wstring& face) {
     glyphs->cbThis = size;
     if (GetFontUnicodeRanges(dc.Get(), glyphs) == 0) return coverage;
     coverage.exists = true;
+    std::vector<std::pair<wchar_t, wchar_t>> ranges;
     for (DWORD i = 0; i < glyphs->cRanges; ++i) {
         const WCRANGE& r = glyphs->ranges[i];
         if (r.cGlyphs == 0) continue;
-        coverage.ranges.emplace_back(r.wcLow, static_cast<wchar_t>(r.wcLow + r.cGlyphs - 1));
+        const unsigned last = std::min(0xFFFFu, static_cast<unsigned>(r.wcLow) + r.cGlyphs - 1);
+        ranges.emplace_back(r.wcLow, static_cast<wchar_t>(last));
     }
-    std::sort(coverage.ranges.begin(), coverage.ranges.end());
+    coverage.glyphs = GlyphCoverage(std::move(ranges));
     return coverage;
-}
-
-bool Covers(const FaceCoverage& coverage, wchar_t c) {
-    auto it = std::upper_bound(coverage.ranges.begin(), coverage.ranges.end(), std::make_pair(c, static_cast<wchar_t>(0xFFFF)));
-    if (it == coverage.ranges.begin()) return false;
-    --it;
-    return c >= it->first && c <= it->second;
 }
 
 }  // namespace
@@ -95,14 +90,7 @@ bool FaceCoversText(const std::wstring& face, const std::wstring& text) {
     static std::map<std::wstring, FaceCoverage> known;  // UI thread only; one entry per face asked
     auto it = known.find(face);
     if (it == known.end()) it = known.emplace(face, ReadCoverage(face)).first;
-    const FaceCoverage& coverage = it->second;
-    if (!coverage.exists) return false;
-    for (wchar_t c : text) {
-        // Control characters and surrogate halves are not glyphs of their own.
-        if (c < 0x20 || (c >= 0xD800 && c <= 0xDFFF)) continue;
-        if (!Covers(coverage, c)) return false;
-    }
-    return true;
+    return it->second.exists && it->second.glyphs.CoversText(text);
 }
 
 FontDecl FontProvider::Decl(int fontId) const {
