@@ -17,7 +17,10 @@ PACKAGES=(
   clang libclang-rt-14-dev llvm
   g++-mingw-w64-i686-posix binutils-mingw-w64-i686
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-tools
-  wine wine64 wine32:i386 xvfb xdotool imagemagick xauth tesseract-ocr tesseract-ocr-chi-sim
+  wine wine64 wine32:i386 xvfb xdotool imagemagick xauth
+  # reads the window's text back in each of the ten languages
+  tesseract-ocr tesseract-ocr-chi-sim tesseract-ocr-chi-tra tesseract-ocr-kor tesseract-ocr-tha
+  tesseract-ocr-rus tesseract-ocr-vie tesseract-ocr-por tesseract-ocr-tur tesseract-ocr-ind
   fonts-liberation fonts-wqy-microhei fonts-dejavu-core fonts-thai-tlwg
   nlohmann-json3-dev googletest
   python3 python3-pytest python3-pil

@@ -2,9 +2,12 @@
 private prefix, against the loopback list and package servers. The tests click where the
 layout puts the buttons, follow the pages to completion or to the error page, answer the
 exit question, and keep a screenshot of every page and of the message box, in English and
-in Simplified Chinese, under <build>/test-artifacts/window/."""
+in Simplified Chinese, under <build>/test-artifacts/window/. The error page and the exit
+question are also read back (OCR) in each of the ten languages."""
+import difflib
 import re
 import threading
+import xml.etree.ElementTree as ElementTree
 import time
 from pathlib import Path
 
@@ -20,7 +23,16 @@ from xdisplay import XDisplay, read_text, require_display_tools
 TITLE = "MirelDownloader"
 BOX_TITLE = "MessageBox"
 WIDTH, HEIGHT = 462, 312
-LOCALES = {"en": "en_US.UTF-8", "zh_CN": "zh_CN.UTF-8"}
+LOCALES = {"en": "en_US.UTF-8", "zh_CN": "zh_CN.UTF-8", "zh_TW": "zh_TW.UTF-8", "ko": "ko_KR.UTF-8",
+           "th": "th_TH.UTF-8", "ru": "ru_RU.UTF-8", "vi": "vi_VN.UTF-8", "pt": "pt_BR.UTF-8",
+           "tr": "tr_TR.UTF-8", "id": "id_ID.UTF-8"}
+# tesseract's language for each of the program's ten, and how close its reading must come
+# to the text drawn (it reads some scripts poorly at these sizes; a cut line, boxes or a
+# blank fall far below each).
+OCR = {"en": ("eng", 0.9), "zh_CN": ("chi_sim", 0.8), "zh_TW": ("chi_tra", 0.8), "ko": ("kor+eng", 0.7),
+       "th": ("tha", 0.6), "ru": ("rus+eng", 0.85), "vi": ("vie", 0.8), "pt": ("por", 0.85), "tr": ("tur", 0.85),
+       "id": ("ind", 0.9)}
+LOCALE_FOLDER = Path(__file__).resolve().parents[2] / "skin" / "locale"
 HKCU_KEY = r"HKCU\Software\Corvane\Varnet"
 
 # Client positions from the main layout: the pages sit from y 230 (header 35 + 195).
@@ -168,6 +180,19 @@ def mean_brightness(shot: Path, box) -> float:
     return ImageStat.Stat(img).mean[0]
 
 
+def locale_text(lang: str, text_id: str) -> str:
+    for text in ElementTree.parse(LOCALE_FOLDER / f"{lang}.xml").getroot().iter("Text"):
+        if text.get("id") == text_id:
+            return text.get("value")
+    raise AssertionError(f"{lang}.xml has no text {text_id}")
+
+
+def similarity(read: str, drawn: str) -> float:
+    """How close tesseract's reading comes to the drawn text, blanks and line breaks aside."""
+    squash = lambda t: "".join(t.split())  # noqa: E731
+    return difflib.SequenceMatcher(None, squash(read), squash(drawn)).ratio()
+
+
 @pytest.fixture
 def display():
     require_display_tools()
@@ -264,3 +289,40 @@ def test_failing_list_shows_the_error_page(display, installer, site, artefacts, 
                 "zh_CN": "HTTP 下载异常，请检查你的网络 错误码:2"}[lang]
     assert "error page shown: " + expected in run.messages("MainWnd", "Info")
     assert "install failed. error code: 2" in run.messages("MainWnd", "Error")
+
+
+# The message box's text row: right of the icon, below the title.
+BOX_TEXT = (58, 40, 222, 58)
+
+
+@pytest.mark.parametrize("lang", sorted(LOCALES))
+def test_error_page_and_exit_question_show_their_whole_text_in_every_language(display, installer, site, artefacts,
+                                                                             tmp_path, lang):
+    """The error page and the exit question, read back from the screen in each language:
+    the whole text, in letters of its script (no boxes, no blank), and the error code a
+    user reads out to support at its end."""
+    site.publish(list_xml([site.component(7)]), primary=False, fallback=False)
+    s = Session(display, installer, lang, artefacts)
+    s.start()
+    s.wait_pixel((INSTALL_BTN[0] + 6, INSTALL_BTN[1] + 4), INSTALL_BLUE, 60, "the start page")
+    s.click(INSTALL_BTN)
+    error_box = (0, 230, WIDTH, 82)
+    wait_for(lambda: lit_pixels(s.shot("error"), error_box) > 20
+             and not close_to(s.pixel(INSTALL_BTN[0] + 4, INSTALL_BTN[1] + 4), INSTALL_BLUE),
+             120, "the error page")
+    time.sleep(1.0)
+    error_shot = s.shot("error")
+    box_shot = s.answer_exit(True, shot_name="messagebox-exit")
+    run = s.wait_end()
+    assert not run.timed_out and run.exit_code == 0
+
+    ocr, threshold = OCR[lang]
+    shown = [m[len("error page shown: "):] for m in run.messages("MainWnd", "Info") if m.startswith("error page shown: ")]
+    assert shown == [locale_text(lang, "error_http_download") + " " + locale_text(lang, "error_code") + "2"], shown
+    read = read_text(error_shot, error_box, ocr, tmp_path, lines=2)
+    assert similarity(read, shown[0]) >= threshold, (read, shown[0])
+    assert "".join(read.split()).endswith("2"), f"the error code is not in sight: {read!r}"
+
+    question = locale_text(lang, "sure_to_exit_install")
+    read = read_text(box_shot, BOX_TEXT, ocr, tmp_path, lines=2)
+    assert similarity(read, question) >= threshold, (read, question)

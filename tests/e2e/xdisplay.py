@@ -160,7 +160,7 @@ def tools_missing():
 
 
 # The languages the tests read back.
-OCR_LANGUAGES = ("eng", "chi_sim")
+OCR_LANGUAGES = ("eng", "chi_sim", "chi_tra", "kor", "tha", "rus", "vie", "por", "tur", "ind")
 
 
 def require_display_tools():
