@@ -264,22 +264,30 @@ def test_install_click_runs_to_the_completion_page(display, installer, site, art
     assert not [m for m in run.messages() if m.startswith("start download component")]
 
 
-@pytest.mark.parametrize("lang", ["en", "zh_CN"])
-def test_failing_list_shows_the_error_page(display, installer, site, artefacts, tmp_path, lang):
+ERROR_TEXT = (0, 230, WIDTH, 82)  # the error page's text row
+
+
+def open_error_page(display, installer, site, artefacts, lang) -> Session:
+    """A window whose install click meets a list that neither server has: the error page."""
     site.publish(list_xml([site.component(7)]), primary=False, fallback=False)
     s = Session(display, installer, lang, artefacts)
     s.start()
     s.wait_pixel((INSTALL_BTN[0] + 6, INSTALL_BTN[1] + 4), INSTALL_BLUE, 60, "the start page")
     s.click(INSTALL_BTN)
-    error_box = (0, 230, WIDTH, 82)
-    wait_for(lambda: lit_pixels(s.shot("error"), error_box) > 20
+    wait_for(lambda: lit_pixels(s.shot("error"), ERROR_TEXT) > 20
              and not close_to(s.pixel(INSTALL_BTN[0] + 4, INSTALL_BTN[1] + 4), INSTALL_BLUE),
              120, "the error page")
     time.sleep(1.0)
+    return s
+
+
+@pytest.mark.parametrize("lang", ["en", "zh_CN"])
+def test_failing_list_shows_the_error_page(display, installer, site, artefacts, tmp_path, lang):
+    s = open_error_page(display, installer, site, artefacts, lang)
     shot = s.shot("error")
     if lang == "en":
         # The message is wider than the window: it wraps, and the code stays in sight.
-        text = " ".join(read_text(shot, error_box, "eng", tmp_path, lines=2).split())
+        text = " ".join(read_text(shot, ERROR_TEXT, "eng", tmp_path, lines=2).split())
         assert "check your network connection" in text, text
         assert re.search(r"Error code: ?2$", text), text
     s.answer_exit(True, shot_name="messagebox-error-page")
@@ -301,16 +309,7 @@ def test_error_page_and_exit_question_show_their_whole_text_in_every_language(di
     """The error page and the exit question, read back from the screen in each language:
     the whole text, in letters of its script (no boxes, no blank), and the error code a
     user reads out to support at its end."""
-    site.publish(list_xml([site.component(7)]), primary=False, fallback=False)
-    s = Session(display, installer, lang, artefacts)
-    s.start()
-    s.wait_pixel((INSTALL_BTN[0] + 6, INSTALL_BTN[1] + 4), INSTALL_BLUE, 60, "the start page")
-    s.click(INSTALL_BTN)
-    error_box = (0, 230, WIDTH, 82)
-    wait_for(lambda: lit_pixels(s.shot("error"), error_box) > 20
-             and not close_to(s.pixel(INSTALL_BTN[0] + 4, INSTALL_BTN[1] + 4), INSTALL_BLUE),
-             120, "the error page")
-    time.sleep(1.0)
+    s = open_error_page(display, installer, site, artefacts, lang)
     error_shot = s.shot("error")
     box_shot = s.answer_exit(True, shot_name="messagebox-exit")
     run = s.wait_end()
@@ -319,7 +318,7 @@ def test_error_page_and_exit_question_show_their_whole_text_in_every_language(di
     ocr, threshold = OCR[lang]
     shown = [m[len("error page shown: "):] for m in run.messages("MainWnd", "Info") if m.startswith("error page shown: ")]
     assert shown == [locale_text(lang, "error_http_download") + " " + locale_text(lang, "error_code") + "2"], shown
-    read = read_text(error_shot, error_box, ocr, tmp_path, lines=2)
+    read = read_text(error_shot, ERROR_TEXT, ocr, tmp_path, lines=2)
     assert similarity(read, shown[0]) >= threshold, (read, shown[0])
     assert "".join(read.split()).endswith("2"), f"the error code is not in sight: {read!r}"
 
