@@ -1,10 +1,15 @@
 // Fetching and parsing the component list.
 #include <windows.h>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "component/ComponentList.h"
 #include "component/ComponentTypes.h"
 #include "component/InstallError.h"
 #include "component/ListDocument.h"
+#include "component/ListKey.h"
 #include "config/GlobalConfig.h"
 #include "config/ProductNames.h"
 #include "deployment.h"
@@ -15,12 +20,16 @@
 #include "minilib/UniqueHandle.h"
 #include "ui/MainWnd.h"
 #include "utils/DirectoryTree.h"
+#include "utils/EcdsaP256.h"
+#include "utils/PublicKeyPem.h"
 
 namespace {
 
 const std::wstring kPrimaryListUrl = std::wstring(L"https://") + MIREL_LIST_SERVER + L"/downloads/xml/compoment.xml";
 const std::wstring kFallbackListUrl =
     std::wstring(L"https://") + MIREL_LIST_FALLBACK_SERVER + L"/open/kelo/xml/compoment.xml";
+// A signed list's signature lies beside it: "compoment.xml.sig".
+constexpr wchar_t kListSignatureSuffix[] = L".sig";
 
 // One list URL; the fetch counts when a complete response below 400 carries a body.
 bool FetchList(const std::wstring& url, std::string& body) {
@@ -32,6 +41,90 @@ bool FetchList(const std::wstring& url, std::string& body) {
   const DWORD error = GetLastError();
   MLOG_ERROR(kTagComponentXml) << "download component file use " << url << " failed. http code: "
                              << (result.ok ? result.status : 0) << " error code: " << static_cast<unsigned>(error);
+  return false;
+}
+
+// The key the list must be signed with, when the program has one.
+struct ListKey {
+  utils::P256PublicKey key;
+  std::wstring fingerprint;
+};
+
+enum class ListFetch { kFetched, kNotFetched, kRefused };
+
+void LogRefused(const std::wstring& url, const std::string& why) {
+  MLOG_ERROR(kTagComponentXml) << "component list " << url << " refused: " << why;
+}
+
+// One list URL of a program with a key: the list's bytes as they came, and beside them
+// "<list>.sig", which must be the key's signature over exactly those bytes. A list whose
+// signature is missing or wrong is refused as a whole (nothing of it is read).
+ListFetch FetchSignedList(const std::wstring& url, const ListKey& key, std::string& body) {
+  HttpResult list = HttpGetBytes(minilib::WideToUtf8(url));
+  if (!list.ok || list.status >= 400 || list.body.empty()) {
+    const DWORD error = GetLastError();
+    MLOG_ERROR(kTagComponentXml) << "download component file use " << url << " failed. http code: "
+                               << (list.ok ? list.status : 0) << " error code: " << static_cast<unsigned>(error);
+    return ListFetch::kNotFetched;
+  }
+  const std::wstring signatureUrl = url + kListSignatureSuffix;
+  HttpResult signature = HttpGetBytes(minilib::WideToUtf8(signatureUrl));
+  if (!signature.ok || signature.status >= 400) {
+    const DWORD error = GetLastError();
+    LogRefused(url, "signature " + minilib::WideToUtf8(signatureUrl) + " not fetched. http code: " +
+                        std::to_string(signature.ok ? signature.status : 0) +
+                        " error code: " + std::to_string(static_cast<unsigned>(error)));
+    return ListFetch::kRefused;
+  }
+  if (signature.body.size() != utils::kP256SignatureSize) {
+    LogRefused(url, "signature is " + std::to_string(signature.body.size()) + " bytes, not " +
+                        std::to_string(utils::kP256SignatureSize));
+    return ListFetch::kRefused;
+  }
+  switch (utils::VerifyP256Sha256(key.key, list.body, signature.body)) {
+    case utils::SignatureCheck::kMatches:
+      MLOG_INFO(kTagComponentXml) << "component list " << url << " verified with key " << key.fingerprint;
+      body = std::move(list.body);
+      return ListFetch::kFetched;
+    case utils::SignatureCheck::kDiffers:
+      LogRefused(url, "signature does not match the list");
+      return ListFetch::kRefused;
+    case utils::SignatureCheck::kFailed:
+      break;
+  }
+  LogRefused(url, "signature could not be checked");  // the provider's failure is logged before
+  return ListFetch::kRefused;
+}
+
+// The program's key; false when it has one that cannot be used (then no list is trusted).
+bool LoadListKey(std::optional<ListKey>& out) {
+  const std::string_view pem(kListPublicKeyPem);
+  if (pem.empty()) return true;
+  std::optional<utils::P256PublicKey> key = utils::ParseP256PublicKeyPem(pem);
+  std::wstring fingerprint = key ? utils::KeyFingerprint(*key) : std::wstring();
+  if (fingerprint.empty()) {
+    MLOG_ERROR(kTagComponentXml) << "the component list key of this program is unusable.";
+    return false;
+  }
+  out = ListKey{std::move(*key), std::move(fingerprint)};
+  return true;
+}
+
+// The primary list, else the fallback's. Signed lists: a refused list counts as unusable
+// (code 3) when neither host gives one that verifies; two failed fetches are code 2.
+bool FetchTrustedList(const std::optional<ListKey>& key, std::string& body, InstallError& error) {
+  if (!key) {
+    if (FetchList(kPrimaryListUrl, body) || FetchList(kFallbackListUrl, body)) return true;
+    error = kInstallErrorListDownload;
+    return false;
+  }
+  bool refused = false;
+  for (const std::wstring* url : {&kPrimaryListUrl, &kFallbackListUrl}) {
+    const ListFetch fetch = FetchSignedList(*url, *key, body);
+    if (fetch == ListFetch::kFetched) return true;
+    refused = refused || fetch == ListFetch::kRefused;
+  }
+  error = refused ? kInstallErrorListParse : kInstallErrorListDownload;
   return false;
 }
 
@@ -90,10 +183,17 @@ std::wstring CMainWnd::DownloadComponentXml(std::string& document) {
     return {};
   }
 
-  std::string body;
-  if (!FetchList(kPrimaryListUrl, body) && !FetchList(kFallbackListUrl, body)) {
+  std::optional<ListKey> key;
+  if (!LoadListKey(key)) {
     DeleteListFile(file);
-    SetErrorCode(kInstallErrorListDownload);
+    SetErrorCode(kInstallErrorListParse);
+    return {};
+  }
+  std::string body;
+  InstallError error = kInstallOk;
+  if (!FetchTrustedList(key, body, error)) {
+    DeleteListFile(file);
+    SetErrorCode(error);
     return {};
   }
 

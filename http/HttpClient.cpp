@@ -33,6 +33,17 @@ HttpResult HttpGet(const std::string& url, const std::wstring& charset) {
   return Finish(request, L"GET");
 }
 
+HttpResult HttpGetBytes(const std::string& url) {
+  HttpRequest request(minilib::Utf8ToWide(url));
+  request.rawBodyMayBeText = true;  // a UTF-8 body is then not decoded at all
+  HttpResult result;
+  if (!request.Send(L"GET")) return result;
+  result.status = ParseStatusCode(request.statusText);
+  result.body = std::move(request.rawBody);
+  result.ok = true;
+  return result;
+}
+
 HttpResult HttpPost(const std::string& url, const std::string& body, const std::string& contentType) {
   HttpRequest request(minilib::Utf8ToWide(url));
   request.requestBody = body;

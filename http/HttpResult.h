@@ -8,5 +8,5 @@
 struct HttpResult {
   bool ok = false;
   int32_t status = 0;  // 0 when ok is false
-  std::string body;    // the decoded body as UTF-8; empty when ok is false
+  std::string body;    // the decoded body as UTF-8 (HttpGetBytes: as received); empty when ok is false
 };

@@ -23,6 +23,7 @@ PACKAGES=(
   tesseract-ocr-rus tesseract-ocr-vie tesseract-ocr-por tesseract-ocr-tur tesseract-ocr-ind
   fonts-liberation fonts-wqy-microhei fonts-dejavu-core fonts-thai-tlwg
   nlohmann-json3-dev googletest
+  libssl-dev  # list-sign (native)
   python3 python3-pytest python3-pil
   nginx-light openssl osslsigncode curl e2fsprogs bc coreutils
   squid  # the end-to-end tests start their own, in the foreground on loopback

@@ -44,15 +44,20 @@ void Sha256::Update(const void* data, size_t size) {
   }
 }
 
-std::wstring Sha256::FinalHex() {
-  if (!ok()) return {};
-  UCHAR digest[32] = {};
+bool Sha256::FinalDigest(unsigned char (&digest)[32]) {
+  if (!ok()) return false;
   const NTSTATUS status = BCryptFinishHash(hash_.Get(), digest, sizeof(digest), 0);
   failed_ = true;  // a finished hash takes no more data
   if (!Succeeded(status)) {
     LogFailed("BCryptFinishHash", status);
-    return {};
+    return false;
   }
+  return true;
+}
+
+std::wstring Sha256::FinalHex() {
+  unsigned char digest[32] = {};
+  if (!FinalDigest(digest)) return {};
   const std::string hex = ToLowerHex(digest, sizeof(digest));
   return std::wstring(hex.begin(), hex.end());
 }

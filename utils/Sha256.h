@@ -33,6 +33,8 @@ class Sha256 {
   void Update(const void* data, size_t size);
   // 64 lower-case hexadecimal digits, or the empty text after any failure (logged).
   std::wstring FinalHex();
+  // The 32 bytes themselves; false after any failure (logged).
+  bool FinalDigest(unsigned char (&digest)[32]);
 
  private:
   minilib::UniqueResource<BcryptAlgorithmTraits> algorithm_;

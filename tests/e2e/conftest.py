@@ -113,14 +113,23 @@ def read_log(wine_prefix):
     return read
 
 
-@pytest.fixture(scope="session")
-def channel_stamp(build_dir) -> Path:
-    """The native channel-stamp of the host build, beside the Windows build (build/host)."""
+def _host_tool(build_dir: Path, name: str) -> Path:
+    """A native tool of the host build, beside the Windows build (build/host)."""
     host = os.environ.get("MIREL_HOST_BUILD_DIR")
-    tool = (Path(host) if host else build_dir.parent / "host") / "bin" / "channel-stamp"
+    tool = (Path(host) if host else build_dir.parent / "host") / "bin" / name
     if not tool.exists():
         pytest.exit(f"{tool} is missing: build the host preset first (see README)", 2)
     return tool
+
+
+@pytest.fixture(scope="session")
+def channel_stamp(build_dir) -> Path:
+    return _host_tool(build_dir, "channel-stamp")
+
+
+@pytest.fixture(scope="session")
+def list_sign(build_dir) -> Path:
+    return _host_tool(build_dir, "list-sign")
 
 
 @pytest.fixture

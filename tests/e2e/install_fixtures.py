@@ -24,3 +24,13 @@ def installer(wine_prefix, bin_dir, program, site, channel_stamp, test_certs, li
     result = Installer(wine_prefix, bin_dir, program, site, stamp_with(channel_stamp))
     result.servers = list_server_pair
     return result
+
+
+@pytest.fixture
+def signed_installer(wine_prefix, bin_dir, site, channel_stamp, test_certs, list_server_pair):
+    """An Installer of the program built with the test list key (tests/fixtures/list-keys)."""
+    servers.trust_ca_in_prefix(wine_prefix, test_certs.ca)
+    result = Installer(wine_prefix, bin_dir, bin_dir / "MirelDownloader-testkey.exe", site,
+                       stamp_with(channel_stamp))
+    result.servers = list_server_pair
+    return result

@@ -64,6 +64,11 @@ def descriptor(model, firmware, serial, size=2048):
     return bytes(data)
 
 
+LIST_KEY = ("-----BEGIN PUBLIC KEY-----\n"
+            "MFkwEwYHKoZIzj0CAQYIKoZIzj0DAQcDQgAE+Mn2ov9kx6p4OmNMO8dtr+ww4vXb\n"
+            "Cv7t5Ce0xlQUY+O0WyUKzpjiKHgVJ07t/cMpgwzFFPKYdjs9vV0mFBb3SQ==\n"
+            "-----END PUBLIC KEY-----\n")
+
 HEADERS = ("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=UTF-8\r\nContent-Length: 1234\r\n"
            "Set-Cookie: a=1; path=/\r\nSet-Cookie:\tb=2\r\nLocation: 123\r\n\r\n")
 
@@ -90,6 +95,7 @@ def small():
         "fuzz_disk_strings": [descriptor(b"Samsung SSD 860", b"2B6Q", b"S3Z9NB0K123456      "),
                               descriptor(b"  ST1000DM003  ", b"CC43", b"5734442d57434334" * 2 + b"20202020"),
                               struct.pack("<IIII", 0, 0, 0, 0xFFFFFF00) + bytes(496)],
+        "fuzz_public_key_pem": [LIST_KEY.encode(), LIST_KEY.replace("\n", "\r\n").encode(), b"TWE=\nTQ=="],
     }
 
 
@@ -119,6 +125,8 @@ def long_inputs():
         # Strings that run to the end of the answer, unterminated.
         "fuzz_disk_strings": [descriptor(b"m", b"f", b"41" * 50000, size=0)[:-1],
                               descriptor(b"A" * 50000, b" " * 50000, b"", size=0)],
+        "fuzz_public_key_pem": [("-----BEGIN PUBLIC KEY-----\n" + "QUJD\n" * 20000 + "-----END PUBLIC KEY-----\n").encode(),
+                                b"-----BEGIN PUBLIC KEY-----" * 4000],
     }
 
 
