@@ -132,6 +132,11 @@ def list_sign(build_dir) -> Path:
     return _host_tool(build_dir, "list-sign")
 
 
+@pytest.fixture(scope="session")
+def list_make(build_dir) -> Path:
+    return _host_tool(build_dir, "list-make")
+
+
 @pytest.fixture
 def stamped_program(program, channel_stamp, tmp_path):
     """A copy of MirelDownloader.exe with the given JSON texts stamped on, oldest first."""
