@@ -11,8 +11,6 @@
 // under PACKAGES) to "name", "url" to the prefix and the file's path; "dlId" to 0, the
 // flags to true. The list is checked by the program's own reader and rules before it is
 // written, so a list this tool writes is one the program accepts.
-#include <openssl/evp.h>
-
 #include <nlohmann/json.hpp>
 
 #include <cctype>
@@ -30,6 +28,7 @@
 #include "component/InstallQueue.h"
 #include "component/ListDocument.h"
 #include "http/DownloadUrl.h"
+#include "tools/ListCrypto.h"
 #include "tools/ListSigning.h"
 #include "utils/Md5.h"
 #include "utils/Utf8Decode.h"
@@ -57,23 +56,20 @@ PackageDigest DigestPackage(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw Refused{"cannot open package " + path.string()};
   utils::Md5 md5;
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> sha(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-  if (!sha || EVP_DigestInit_ex(sha.get(), EVP_sha256(), nullptr) != 1) throw Refused{"sha-256 failed"};
+  tools::Sha256Stream sha;
   std::vector<char> buffer(1 << 20);
   PackageDigest digest;
   while (in) {
     in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
     const size_t got = static_cast<size_t>(in.gcount());
     md5.Update(buffer.data(), got);
-    if (EVP_DigestUpdate(sha.get(), buffer.data(), got) != 1) throw Refused{"sha-256 failed"};
+    sha.Update(buffer.data(), got);
     digest.size += got;
   }
   if (in.bad()) throw Refused{"cannot read package " + path.string()};
-  unsigned char sum[EVP_MAX_MD_SIZE];
-  unsigned int sumSize = 0;
-  if (EVP_DigestFinal_ex(sha.get(), sum, &sumSize) != 1) throw Refused{"sha-256 failed"};
+  const std::string sum = sha.FinalBytes();
   digest.md5 = utils::Md5Hex(md5.Final());
-  digest.sha256 = utils::ToLowerHex(sum, sumSize);
+  digest.sha256 = utils::ToLowerHex(reinterpret_cast<const uint8_t*>(sum.data()), sum.size());
   return digest;
 }
 
@@ -265,37 +261,36 @@ int Usage() {
   return kExitUsage;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 4 && !(argc == 6 && std::string(argv[4]) == "--sign")) return Usage();
+int Run(const std::vector<fs::path>& args) {
+  const bool sign = args.size() == 5 && args[3] == "--sign";
+  if (args.size() != 3 && !sign) return Usage();
   try {
-    const fs::path out = argv[3];
+    const fs::path& out = args[2];
     json description;
     try {
-      description = json::parse(tools::ReadFile(argv[1]));
+      description = json::parse(tools::ReadFile(args[0]));
     } catch (const json::exception& e) {
-      throw Refused{std::string(argv[1]) + " is not JSON: " + e.what()};
+      throw Refused{args[0].string() + " is not JSON: " + e.what()};
     }
     std::string xml;
     try {
-      xml = MakeList(description, argv[2]);
+      xml = MakeList(description, args[1]);
       CheckAsTheProgramReads(xml);
     } catch (const std::invalid_argument& e) {
       throw Refused{std::string("a number of the list: ") + e.what()};
     } catch (const std::out_of_range& e) {
       throw Refused{std::string("a number of the list: ") + e.what()};
     } catch (const json::exception& e) {
-      throw Refused{std::string(argv[1]) + ": " + e.what()};
+      throw Refused{args[0].string() + ": " + e.what()};
     }
-    if (argc == 6) {
+    if (sign) {
       // The key is read before the list is written: an unusable key leaves no unsigned list.
-      tools::CheckSigningKey(argv[5]);
+      tools::CheckSigningKey(args[4]);
     }
-    tools::ReplaceFile(out, xml);
+    tools::WriteWholeFile(out, xml);
     std::cout << "wrote " << out.string() << "\n";
-    if (argc == 6) {
-      const std::string fingerprint = tools::SignList(argv[5], out);
+    if (sign) {
+      const std::string fingerprint = tools::SignList(args[4], out);
       std::cout << "wrote " << tools::SignaturePath(out).string() << " with key " << fingerprint << "\n";
     } else if (std::error_code ec; fs::exists(tools::SignaturePath(out), ec)) {
       std::cerr << "list-make: note: " << tools::SignaturePath(out).string()
@@ -307,3 +302,11 @@ int main(int argc, char** argv) {
   }
   return kExitOk;
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+int wmain(int argc, wchar_t** argv) { return Run(std::vector<fs::path>(argv + 1, argv + argc)); }
+#else
+int main(int argc, char** argv) { return Run(std::vector<fs::path>(argv + 1, argv + argc)); }
+#endif

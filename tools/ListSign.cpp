@@ -4,11 +4,16 @@
 //   list-sign verify PUB.pem LIST     checks LIST.sig as the program does
 //   list-sign fingerprint PUB.pem     the fingerprint the program's log names the key by
 // The key is ECDSA P-256; a signature is SHA-256 signed, written as 64 bytes: r then s,
-// each big-endian and 32 bytes long (no DER). Built natively with OpenSSL.
+// each big-endian and 32 bytes long (no DER). Built natively with OpenSSL and for Windows
+// with CNG; both read and write the same files.
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "tools/ListSigning.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -24,29 +29,28 @@ int Usage() {
   return kExitUsage;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const std::string command = argc > 1 ? argv[1] : "";
+int Run(const std::vector<fs::path>& args) {
+  const std::string command = args.empty() ? "" : args[0].string();
   try {
-    if (command == "keygen" && argc == 3) {
-      const std::string fingerprint = tools::GenerateKeyPair(argv[2]);
-      std::cout << "wrote " << argv[2] << " (keep it secret) and " << tools::PublicKeyPath(argv[2]).string() << "\n"
+    if (command == "keygen" && args.size() == 2) {
+      const std::string fingerprint = tools::GenerateKeyPair(args[1]);
+      std::cout << "wrote " << args[1].string() << " (keep it secret) and " << tools::PublicKeyPath(args[1]).string()
+                << "\n"
                 << "key fingerprint " << fingerprint << "\n";
       return kExitOk;
     }
-    if (command == "sign" && argc == 4) {
-      const std::string fingerprint = tools::SignList(argv[2], argv[3]);
-      std::cout << "wrote " << tools::SignaturePath(argv[3]).string() << " with key " << fingerprint << "\n";
+    if (command == "sign" && args.size() == 3) {
+      const std::string fingerprint = tools::SignList(args[1], args[2]);
+      std::cout << "wrote " << tools::SignaturePath(args[2]).string() << " with key " << fingerprint << "\n";
       return kExitOk;
     }
-    if (command == "verify" && argc == 4) {
-      const std::string fingerprint = tools::VerifyList(argv[2], argv[3]);
-      std::cout << "verified " << argv[3] << " with key " << fingerprint << "\n";
+    if (command == "verify" && args.size() == 3) {
+      const std::string fingerprint = tools::VerifyList(args[1], args[2]);
+      std::cout << "verified " << args[2].string() << " with key " << fingerprint << "\n";
       return kExitOk;
     }
-    if (command == "fingerprint" && argc == 3) {
-      std::cout << tools::Fingerprint(tools::ReadPublicKey(argv[2])) << "\n";
+    if (command == "fingerprint" && args.size() == 2) {
+      std::cout << tools::Fingerprint(tools::ReadPublicKey(args[1])) << "\n";
       return kExitOk;
     }
   } catch (const tools::Refused& refused) {
@@ -55,3 +59,11 @@ int main(int argc, char** argv) {
   }
   return Usage();
 }
+
+}  // namespace
+
+#if defined(_WIN32)
+int wmain(int argc, wchar_t** argv) { return Run(std::vector<fs::path>(argv + 1, argv + argc)); }
+#else
+int main(int argc, char** argv) { return Run(std::vector<fs::path>(argv + 1, argv + argc)); }
+#endif

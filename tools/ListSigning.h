@@ -1,6 +1,6 @@
-// The component list's signing, shared by list-sign and list-make (native, OpenSSL): the
-// key pair, the 64-byte signature (r then s, each 32 bytes big-endian) beside the list,
-// and the files they live in.
+// The component list's signing, shared by list-sign and list-make (the cryptography from
+// OpenSSL or CNG, ListCrypto.h): the key pair, the 64-byte signature (r then s, each 32
+// bytes big-endian) beside the list, and the files they live in.
 #pragma once
 
 #include <filesystem>
@@ -17,7 +17,7 @@ struct Refused {
 
 std::string ReadFile(const std::filesystem::path& path);
 // Written beside the target and renamed over it, so a reader never sees half a file.
-void ReplaceFile(const std::filesystem::path& path, const std::string& bytes);
+void WriteWholeFile(const std::filesystem::path& path, const std::string& bytes);
 
 std::string Sha256Hex(const std::string& bytes);
 // "sha256:" and the digest of the key's DER bytes, as the program logs it.

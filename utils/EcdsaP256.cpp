@@ -1,26 +1,16 @@
 #include "utils/EcdsaP256.h"
 
-#include <windows.h>
-#include <bcrypt.h>
-
-#include <cstring>
 #include <vector>
 
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
+#include "utils/Bcrypt.h"
 #include "utils/Sha256.h"
 
 namespace utils {
 namespace {
 
 constexpr NTSTATUS kStatusInvalidSignature = static_cast<NTSTATUS>(0xC000A000L);
-
-struct BcryptKeyTraits {
-  using Type = BCRYPT_KEY_HANDLE;
-  static Type Empty() { return nullptr; }
-  static bool IsEmpty(Type h) { return h == nullptr; }
-  static void Release(Type h) { ::BCryptDestroyKey(h); }
-};
 
 void LogFailed(const char* call, NTSTATUS status) {
   MLOG_ERROR(kTagUtils) << call << " for ecdsa p-256 failed. error code: " << static_cast<unsigned>(status);
@@ -35,19 +25,14 @@ SignatureCheck VerifyP256Sha256(const P256PublicKey& key, std::string_view messa
   hash.Update(message.data(), message.size());
   if (!hash.FinalDigest(digest)) return SignatureCheck::kFailed;  // logged by Sha256
 
-  minilib::UniqueResource<BcryptAlgorithmTraits> algorithm;
+  BcryptAlgorithm algorithm;
   NTSTATUS status = BCryptOpenAlgorithmProvider(algorithm.Receive(), BCRYPT_ECDSA_P256_ALGORITHM, nullptr, 0);
   if (status < 0) {
     LogFailed("BCryptOpenAlgorithmProvider", status);
     return SignatureCheck::kFailed;
   }
-  // BCRYPT_ECCKEY_BLOB: the header, then X and Y.
-  std::vector<unsigned char> blob(sizeof(BCRYPT_ECCKEY_BLOB) + key.x.size() + key.y.size());
-  BCRYPT_ECCKEY_BLOB header{BCRYPT_ECDSA_PUBLIC_P256_MAGIC, static_cast<ULONG>(key.x.size())};
-  std::memcpy(blob.data(), &header, sizeof(header));
-  std::memcpy(blob.data() + sizeof(header), key.x.data(), key.x.size());
-  std::memcpy(blob.data() + sizeof(header) + key.x.size(), key.y.data(), key.y.size());
-  minilib::UniqueResource<BcryptKeyTraits> publicKey;
+  std::vector<unsigned char> blob = P256PublicBlob(key);
+  BcryptKey publicKey;
   status = BCryptImportKeyPair(algorithm.Get(), nullptr, BCRYPT_ECCPUBLIC_BLOB, publicKey.Receive(), blob.data(),
                                static_cast<ULONG>(blob.size()), 0);
   if (status < 0) {

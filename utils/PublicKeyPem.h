@@ -20,13 +20,14 @@ struct P256PublicKey {
   std::string spki;  // the DER bytes of the key: what its fingerprint is taken over
 };
 
-// Standard base64 with padding; blanks and line ends anywhere are skipped. nullopt for any
-// other character, a misplaced '=', a length that is no multiple of four, or pad bits set.
-std::optional<std::string> DecodeBase64(std::string_view text);
-
 // Exactly one "PUBLIC KEY" block (text around it allowed) holding a P-256 key. nullopt for
 // anything else: another curve or algorithm, explicit curve parameters, a compressed point,
 // a private key, damaged base64.
 std::optional<P256PublicKey> ParseP256PublicKeyPem(std::string_view pem);
+
+// The key of a point (whether the point lies on the curve is the signature check's
+// business), and its PEM text in the form the parser reads.
+P256PublicKey P256PublicKeyFromPoint(const std::array<uint8_t, 32>& x, const std::array<uint8_t, 32>& y);
+std::string FormatP256PublicKeyPem(const P256PublicKey& key);
 
 }  // namespace utils

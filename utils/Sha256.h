@@ -2,29 +2,12 @@
 // KnownDLL, and the program's import table names only those).
 #pragma once
 
-#include <windows.h>
-#include <bcrypt.h>
-
 #include <cstddef>
 #include <string>
 
-#include "minilib/UniqueHandle.h"
+#include "utils/Bcrypt.h"
 
 namespace utils {
-
-struct BcryptAlgorithmTraits {
-  using Type = BCRYPT_ALG_HANDLE;
-  static Type Empty() { return nullptr; }
-  static bool IsEmpty(Type h) { return h == nullptr; }
-  static void Release(Type h) { ::BCryptCloseAlgorithmProvider(h, 0); }
-};
-
-struct BcryptHashTraits {
-  using Type = BCRYPT_HASH_HANDLE;
-  static Type Empty() { return nullptr; }
-  static bool IsEmpty(Type h) { return h == nullptr; }
-  static void Release(Type h) { ::BCryptDestroyHash(h); }
-};
 
 class Sha256 {
  public:
@@ -37,8 +20,8 @@ class Sha256 {
   bool FinalDigest(unsigned char (&digest)[32]);
 
  private:
-  minilib::UniqueResource<BcryptAlgorithmTraits> algorithm_;
-  minilib::UniqueResource<BcryptHashTraits> hash_;
+  BcryptAlgorithm algorithm_;
+  BcryptHash hash_;
   bool failed_ = false;
 };
 

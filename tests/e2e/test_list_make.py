@@ -3,6 +3,7 @@ list it writes (and signs) installs end to end, and it refuses, with one line an
 and without writing anything, what the program would not accept."""
 import hashlib
 import json
+import shutil
 import subprocess
 from pathlib import Path
 
@@ -101,3 +102,49 @@ def test_list_make_with_an_unusable_key_writes_nothing(list_make, tmp_path):
                   expect=1)
     assert "is not the unencrypted PEM private key" in result.stderr
     assert not out.exists() and not out.with_name("compoment.xml.sig").exists()
+
+
+def test_the_windows_tools_share_keys_lists_and_signatures_with_the_native_ones(list_sign, list_make, wine_prefix,
+                                                                                bin_dir, tmp_path):
+    """list-sign.exe and list-make.exe (CNG) under Wine against the native tools (OpenSSL)."""
+    work = wine_prefix.drive_c / "operator"
+    (work / "packages" / "7").mkdir(parents=True)
+    (work / "packages" / "7" / "Setup Shop.exe").write_bytes(b"MZ" + bytes(range(256)) * 300)
+    for name in ("list-sign.exe", "list-make.exe"):
+        shutil.copyfile(bin_dir / name, work / name)
+
+    def windows(tool, *args, expect=0):
+        result = wine_prefix.run(work / tool, *[wine_prefix.win_path(a) if isinstance(a, Path) else a for a in args])
+        assert not result.timed_out and result.exit_code == expect, (tool, args, result.stdout)
+        return result.stdout
+
+    def native(tool, *args, expect=0):
+        result = subprocess.run([str(tool), *map(str, args)], capture_output=True, text=True, timeout=60)
+        assert result.returncode == expect, (args, result.stdout, result.stderr)
+        return result.stdout
+
+    description = {"urlPrefix": "https://h/p/", "components": [entry()]}
+    (work / "d.json").write_text(json.dumps(description))
+    windows("list-make.exe", work / "d.json", work / "packages", work / "win.xml")
+    native(list_make, work / "d.json", work / "packages", work / "native.xml")
+    assert (work / "win.xml").read_bytes() == (work / "native.xml").read_bytes()
+
+    # A key made on Windows signs natively; a native signature verifies on Windows, and back.
+    windows("list-sign.exe", "keygen", work / "win.pem")
+    assert (work / "win.pub.pem").exists()
+    assert native(list_sign, "fingerprint", work / "win.pub.pem").strip() in windows(
+        "list-sign.exe", "fingerprint", work / "win.pub.pem")
+    native(list_sign, "sign", work / "win.pem", work / "native.xml")
+    windows("list-sign.exe", "verify", work / "win.pub.pem", work / "native.xml")
+    windows("list-sign.exe", "sign", copy_of_test_key(work), work / "win.xml")
+    native(list_sign, "verify", TEST_KEY.with_name("list-test.pub.pem"), work / "win.xml")
+    # A signature by another key is refused on both.
+    assert "does not match" in windows("list-sign.exe", "verify", work / "win.pub.pem", work / "win.xml", expect=1)
+    native(list_sign, "verify", work / "win.pub.pem", work / "win.xml", expect=1)
+
+
+def copy_of_test_key(work: Path) -> Path:
+    copy = work / "list-test.pem"
+    if not copy.exists():
+        shutil.copyfile(TEST_KEY, copy)
+    return copy

@@ -69,6 +69,12 @@ LIST_KEY = ("-----BEGIN PUBLIC KEY-----\n"
             "Cv7t5Ce0xlQUY+O0WyUKzpjiKHgVJ07t/cMpgwzFFPKYdjs9vV0mFBb3SQ==\n"
             "-----END PUBLIC KEY-----\n")
 
+LIST_PRIVATE_KEY = ("-----BEGIN PRIVATE KEY-----\n"
+                    "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgVvHVGlz+ZvZ9qHSO\n"
+                    "JiQWSDL65RPePbuYzMC65q6sHcOhRANCAAT4yfai/2THqng6Y0w7x22v7DDi9dsK\n"
+                    "/u3kJ7TGVBRj47RbJQrOmOIoeBUnTu39wymDDMUU8ph2Oz29XSYUFvdJ\n"
+                    "-----END PRIVATE KEY-----\n")
+
 HEADERS = ("HTTP/1.1 200 OK\r\nContent-Type: text/xml; charset=UTF-8\r\nContent-Length: 1234\r\n"
            "Set-Cookie: a=1; path=/\r\nSet-Cookie:\tb=2\r\nLocation: 123\r\n\r\n")
 
@@ -95,7 +101,8 @@ def small():
         "fuzz_disk_strings": [descriptor(b"Samsung SSD 860", b"2B6Q", b"S3Z9NB0K123456      "),
                               descriptor(b"  ST1000DM003  ", b"CC43", b"5734442d57434334" * 2 + b"20202020"),
                               struct.pack("<IIII", 0, 0, 0, 0xFFFFFF00) + bytes(496)],
-        "fuzz_public_key_pem": [LIST_KEY.encode(), LIST_KEY.replace("\n", "\r\n").encode(), b"TWE=\nTQ=="],
+        "fuzz_public_key_pem": [LIST_KEY.encode(), LIST_KEY.replace("\n", "\r\n").encode(), b"TWE=\nTQ==",
+                                LIST_PRIVATE_KEY.encode()],
     }
 
 

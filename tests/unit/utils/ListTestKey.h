@@ -1,6 +1,13 @@
-// The test key pair of tests/fixtures/list-keys: its public half, and a signature made
-// with its private half (openssl dgst -sha256 -sign, turned into r and s).
+// The test key pair of tests/fixtures/list-keys (list-test.pem as openssl genpkey wrote
+// it), and a signature made with it (openssl dgst -sha256 -sign, turned into r and s).
 #pragma once
+
+inline constexpr char kListTestPrivateKeyPem[] =
+    "-----BEGIN PRIVATE KEY-----\n"
+    "MIGHAgEAMBMGByqGSM49AgEGCCqGSM49AwEHBG0wawIBAQQgVvHVGlz+ZvZ9qHSO\n"
+    "JiQWSDL65RPePbuYzMC65q6sHcOhRANCAAT4yfai/2THqng6Y0w7x22v7DDi9dsK\n"
+    "/u3kJ7TGVBRj47RbJQrOmOIoeBUnTu39wymDDMUU8ph2Oz29XSYUFvdJ\n"
+    "-----END PRIVATE KEY-----\n";
 
 inline constexpr char kListTestPublicKeyPem[] =
     "-----BEGIN PUBLIC KEY-----\n"

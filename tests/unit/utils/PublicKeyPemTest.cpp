@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/unit/utils/ListTestKey.h"
+#include "utils/Pem.h"
 
 namespace {
 
@@ -24,12 +25,31 @@ TEST(DecodeBase64, RefusesWhatIsNotStrictBase64) {
   }
 }
 
+TEST(EncodeBase64Lines, WritesPaddedLinesOf64DigitsThatDecodeBack) {
+  EXPECT_EQ(utils::EncodeBase64Lines(""), "");
+  EXPECT_EQ(utils::EncodeBase64Lines("M"), "TQ==\n");
+  EXPECT_EQ(utils::EncodeBase64Lines("Ma"), "TWE=\n");
+  EXPECT_EQ(utils::EncodeBase64Lines("Man"), "TWFu\n");
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes += static_cast<char>(i * 7);
+  const std::string text = utils::EncodeBase64Lines(bytes);
+  EXPECT_EQ(text.find('\n'), 64u);
+  EXPECT_EQ(DecodeBase64(text), bytes);
+}
+
 TEST(ParseP256PublicKeyPem, ReadsTheKeyOpensslWrites) {
   const auto key = ParseP256PublicKeyPem(kListTestPublicKeyPem);
   ASSERT_TRUE(key.has_value());
   EXPECT_EQ(key->spki.size(), 91u);
   EXPECT_EQ(key->x[0], 0xf8);   // the point: 04 f8 c9 ... 49
   EXPECT_EQ(key->y[31], 0x49);
+}
+
+TEST(FormatP256PublicKeyPem, WritesTheKeyAsOpensslDoes) {
+  const auto key = ParseP256PublicKeyPem(kListTestPublicKeyPem);
+  ASSERT_TRUE(key.has_value());
+  EXPECT_EQ(utils::FormatP256PublicKeyPem(*key), kListTestPublicKeyPem);
+  EXPECT_EQ(utils::P256PublicKeyFromPoint(key->x, key->y).spki, key->spki);
 }
 
 TEST(ParseP256PublicKeyPem, AcceptsCarriageReturnsAndTextAroundTheBlock) {
