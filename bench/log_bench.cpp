@@ -1,8 +1,7 @@
 // Log benchmark: the caller's cost of one log call (median, 99th percentile) with
 // 4 threads x 100,000 lines, and the writer's throughput to disk. Checks afterwards that
 // no line was lost or reordered within a thread. Run by hand under Wine (bench/README.md).
-// Usage: log_bench.exe [threads] [log|alloc]; "alloc" times only the two heap blocks a
-// log call takes (its entry and its message), to tell heap cost from queue cost.
+// Usage: log_bench.exe [threads]
 #include <windows.h>
 
 #include <algorithm>
@@ -37,46 +36,33 @@ double Now() {
   return static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// What a log call allocates, made and freed on the calling thread.
-void AllocateLikeALogCall(int t, int i) {
-  auto entry = std::make_unique<minilib::LogEntry>();
-  entry->message.reserve(512);
-  entry->message += L"thread ";
-  entry->line = t + i;
-}
-
 struct Spread {
-  double median, p99;
+  double median, p99, p999, max;
 };
 
 Spread CostSpread(const std::vector<std::vector<float>>& costs) {
   std::vector<float> all;
   for (auto& c : costs) all.insert(all.end(), c.begin(), c.end());
   std::sort(all.begin(), all.end());
-  return {all[all.size() / 2], all[all.size() * 99 / 100]};
+  return {all[all.size() / 2], all[all.size() * 99 / 100], all[all.size() * 999 / 1000], all.back()};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 1) kThreads = std::max(1, std::atoi(argv[1]));
-  const bool allocOnly = argc > 2 && std::strcmp(argv[2], "alloc") == 0;
   minilib::EnableLowFragmentationHeaps();  // as the program does at start
   minilib::Logger& logger = minilib::Logger::Instance();
   std::vector<std::vector<float>> costs(kThreads);
   double start = Now();
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([t, &costs, allocOnly] {
+    threads.emplace_back([t, &costs] {
       std::vector<float>& mine = costs[t];
       mine.reserve(kLinesPerThread);
       for (int i = 0; i < kLinesPerThread; ++i) {
         double before = Now();
-        if (allocOnly) {
-          AllocateLikeALogCall(t, i);
-        } else {
-          MLOG_INFO("Bench") << "thread " << t << " line " << i << " some text of a usual length";
-        }
+        MLOG_INFO("Bench") << "thread " << t << " line " << i << " some text of a usual length";
         mine.push_back(static_cast<float>((Now() - before) * 1e6));
       }
     });
@@ -84,11 +70,6 @@ int main(int argc, char** argv) {
   for (auto& th : threads) th.join();
   double committed = Now();
   const Spread spread = CostSpread(costs);
-  if (allocOnly) {
-    std::printf("allocations like a log call's: %d threads x %d; cost median %.2f us, p99 %.2f us\n", kThreads,
-                kLinesPerThread, spread.median, spread.p99);
-    return 0;
-  }
   logger.Stop(120000);
   double written = Now();
 
@@ -115,7 +96,8 @@ int main(int argc, char** argv) {
     next[t] = i + 1;
   }
   std::printf("log calls: %d threads x %d lines\n", kThreads, kLinesPerThread);
-  std::printf("caller cost: median %.2f us, p99 %.2f us\n", spread.median, spread.p99);
+  std::printf("caller cost: median %.2f us, p99 %.2f us, p99.9 %.2f us, max %.0f us\n", spread.median, spread.p99,
+              spread.p999, spread.max);
   std::printf("commit phase: %.3f s; all lines on disk after %.3f s: %.0f lines/s written\n", committed - start,
               written - start, lines / (written - start));
   std::printf("lines kept (current file and .bak): %lld of %.0f; gaps or reordering within a thread: %lld\n", seen,

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "minilib/LogRing.h"
+
 namespace minilib {
 
 enum LogLevel : int { kLogDebug = 0, kLogInfo = 1, kLogWarn = 2, kLogError = 3 };
@@ -40,9 +42,12 @@ class LogRecord {
   LogRecord& operator<<(const void* pointer);  // "0x%08X", all digits of a 64-bit address
   LogRecord& operator<<(const unsigned char* buffer) { return *this << static_cast<const void*>(buffer); }
 
-  const std::wstring& Message() const { return message_; }
+  std::wstring_view Message() const {
+    return isLong_ ? std::wstring_view(long_) : std::wstring_view(inline_, length_);
+  }
 
  private:
+  void Append(const wchar_t* text, size_t length);
   void AppendNarrow(const char* text, size_t length);
   void AppendAscii(const char* text);
 
@@ -53,7 +58,11 @@ class LogRecord {
   int line_;
   uint32_t threadId_;
   unsigned long savedError_;
-  std::wstring message_;
+  // The message is built here, on the caller's stack, and only a longer one goes to the heap.
+  wchar_t inline_[kLogRecordChars];
+  size_t length_ = 0;
+  bool isLong_ = false;
+  std::wstring long_;  // all of the message once it outgrew inline_
 };
 
 }  // namespace minilib

@@ -1,7 +1,9 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 
 #include "minilib/Log.h"
 #include "minilib/LogFormat.h"
@@ -17,25 +19,36 @@ LogRecord::LogRecord(int level, const char* module, const char* file, const char
       function_(function),
       line_(line),
       threadId_(::GetCurrentThreadId()),
-      savedError_(::GetLastError()) {
-  message_.reserve(512);
-}
+      savedError_(::GetLastError()) {}
 
 LogRecord::~LogRecord() {
   Logger& logger = Logger::Instance();
   if (!logger.IsStopped()) {
-    std::unique_ptr<LogEntry> entry(new LogEntry);
-    entry->level = ClampLogLevel(level_);
-    CopyToField(entry->module, sizeof(entry->module), module_ ? module_ : "");
-    CopyToField(entry->file, sizeof(entry->file), file_ ? file_ : "");
-    CopyToField(entry->function, sizeof(entry->function), QualifiedFunctionName(function_ ? function_ : ""));
-    entry->line = line_;
-    entry->threadId = threadId_;
-    entry->utcTime = UtcLogTime();
-    entry->message = std::move(message_);
-    logger.Queue(std::move(entry));
+    LogLine line;
+    line.level = ClampLogLevel(level_);
+    line.module = module_ ? module_ : "";
+    line.file = file_ ? file_ : "";
+    line.function = function_ ? function_ : "";
+    line.line = line_;
+    line.threadId = threadId_;
+    line.utcTime = UtcLogTime();
+    line.message = Message();
+    logger.Commit(line);
   }
   ::SetLastError(savedError_);
+}
+
+void LogRecord::Append(const wchar_t* text, size_t length) {
+  if (!isLong_ && length_ + length <= kLogRecordChars) {
+    std::memcpy(inline_ + length_, text, length * sizeof(wchar_t));
+    length_ += length;
+    return;
+  }
+  if (!isLong_) {
+    long_.assign(inline_, length_);
+    isLong_ = true;
+  }
+  long_.append(text, length);
 }
 
 void LogRecord::AppendNarrow(const char* text, size_t length) {
@@ -43,16 +56,21 @@ void LogRecord::AppendNarrow(const char* text, size_t length) {
   size_t i = 0;
   while (i < length && static_cast<unsigned char>(text[i]) < 0x80) ++i;
   if (i == length) {
-    message_.append(text, text + length);
+    wchar_t wide[64];
+    for (size_t done = 0; done < length;) {
+      const size_t n = std::min(length - done, sizeof(wide) / sizeof(wide[0]));
+      for (size_t k = 0; k < n; ++k) wide[k] = static_cast<unsigned char>(text[done + k]);
+      Append(wide, n);
+      done += n;
+    }
     return;
   }
-  message_ += AnsiToWide(text, static_cast<int>(length));
+  const std::wstring converted = AnsiToWide(text, static_cast<int>(length));
+  Append(converted.data(), converted.size());
   ::SetLastError(savedError_);
 }
 
-void LogRecord::AppendAscii(const char* text) {
-  for (; *text; ++text) message_ += static_cast<wchar_t>(*text);
-}
+void LogRecord::AppendAscii(const char* text) { AppendNarrow(text, std::strlen(text)); }
 
 LogRecord& LogRecord::operator<<(const char* text) {
   if (text) AppendNarrow(text, std::strlen(text));
@@ -67,19 +85,19 @@ LogRecord& LogRecord::operator<<(std::string_view text) {
   return *this;
 }
 LogRecord& LogRecord::operator<<(const wchar_t* text) {
-  if (text) message_ += text;
+  if (text) Append(text, std::wcslen(text));
   return *this;
 }
 LogRecord& LogRecord::operator<<(const std::wstring& text) {
-  message_ += text;
+  Append(text.data(), text.size());
   return *this;
 }
 LogRecord& LogRecord::operator<<(std::wstring_view text) {
-  message_ += text;
+  Append(text.data(), text.size());
   return *this;
 }
 LogRecord& LogRecord::operator<<(WideSpan text) {
-  if (text.text) message_.append(text.text, text.length);
+  if (text.text) Append(text.text, text.length);
   return *this;
 }
 

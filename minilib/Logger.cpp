@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <deque>
 #include <thread>
 #include <vector>
 
@@ -14,21 +13,35 @@
 
 namespace minilib {
 
-// Slim reader/writer lock and condition variable: under contention they wait in user
-// space where the runtime's generic mutex would go through a kernel event per wait.
+// The ring's size: 2048 records of at most 512 bytes (1 MiB). A burst larger than that
+// makes its callers wait for the writer; the writer frees up to kWriterBatch records at a
+// time, so a waiting caller then goes on for many lines before it may wait again.
+constexpr uint32_t kLogRingRecords = 2048;
+constexpr uint32_t kWriterBatch = 512;
+
+// What the callers and the writer share. The ring needs no lock; the lock and its condition
+// variables are for the rare waits only: a caller on a full ring, Flush, Stop.
 struct Logger::Shared {
   std::wstring path;
-  SRWLOCK lock = SRWLOCK_INIT;
-  CONDITION_VARIABLE wake = CONDITION_VARIABLE_INIT;
-  std::deque<std::unique_ptr<LogEntry>> queue;
+  LogRing ring{kLogRingRecords};
   std::atomic<bool> stopped{false};
-  // Entries ever queued and ever written, guarded by lock: Flush waits for the second to
-  // reach the first.
-  uint64_t queued = 0;
-  uint64_t written = 0;
+  // Set by the writer before it sleeps on `wake`; a caller that publishes a line and finds
+  // it set clears it and sets the event, so only a sleeping writer costs a caller a call.
+  std::atomic<bool> writerSleeping{false};
+  UniqueHandle wake{::CreateEventW(nullptr, FALSE, FALSE, nullptr)};
+  std::atomic<int> spaceWaiters{0};  // callers waiting for room
+  SRWLOCK lock = SRWLOCK_INIT;
+  CONDITION_VARIABLE space = CONDITION_VARIABLE_INIT;
+  // Lines written, counted as the ring counts its claims (modulo 2^32), guarded by lock:
+  // Flush waits for it to reach the claims made before it.
+  uint32_t written = 0;
   CONDITION_VARIABLE writtenSignal = CONDITION_VARIABLE_INIT;
   bool finished = false;  // guarded by lock
   CONDITION_VARIABLE finishedSignal = CONDITION_VARIABLE_INIT;
+
+  void WakeWriter() {
+    if (writerSleeping.exchange(false)) ::SetEvent(wake.Get());
+  }
 };
 
 namespace {
@@ -180,9 +193,16 @@ class LocalClock {
   int64_t bias_ = 0;
 };
 
-void AppendLine(std::string& out, const LogEntry& e, LocalClock& clock) {
-  out += FormatLogLine(clock.ToLocal(e.utcTime), e.threadId, e.level, e.module, e.file, e.function, e.line,
-                       WideToUtf8(e.message));
+// The file name and the function are cut where the fixed fields of earlier versions cut
+// them, so lines read as they always did.
+constexpr size_t kFileNameField = 255;
+constexpr size_t kFunctionField = 127;
+
+void AppendLine(std::string& out, const LogRecordSlot& r, LocalClock& clock) {
+  const std::string_view file = std::string_view(r.file).substr(0, kFileNameField);
+  const std::string_view function = QualifiedFunctionName(r.function).substr(0, kFunctionField);
+  out += FormatLogLine(clock.ToLocal(r.utcTime), r.threadId, r.level, r.module, file, function, r.line,
+                       WideToUtf8(r.Message()));
   out += "\r\n";
 }
 
@@ -252,97 +272,107 @@ const std::wstring& Logger::Path() const { return shared_->path; }
 
 bool Logger::IsStopped() const { return shared_->stopped.load(std::memory_order_acquire); }
 
-void Logger::Queue(std::unique_ptr<LogEntry> entry) {
-  if (IsStopped()) return;
-  bool wasEmpty;
-  {
-    ExclusiveLock lock(shared_->lock);
-    // Checked again under the lock: the writer's last batch may already be taken.
-    if (shared_->stopped.load()) return;
-    wasEmpty = shared_->queue.empty();
-    shared_->queue.push_back(std::move(entry));
-    ++shared_->queued;
+void Logger::Commit(const LogLine& line) {
+  Shared& shared = *shared_;
+  if (shared.stopped.load(std::memory_order_acquire)) return;
+  while (!shared.ring.TryPush(line)) {
+    // Full: wait for the writer to free records. The wait is bounded and repeated, so a
+    // wake-up missed between the check and the sleep costs 10 ms, never the line.
+    shared.WakeWriter();
+    ExclusiveLock lock(shared.lock);
+    if (shared.finished) return;  // stopped and done: nobody takes lines any more
+    shared.spaceWaiters.fetch_add(1);
+    ::SleepConditionVariableSRW(&shared.space, &lock.Get(), 10, 0);
+    shared.spaceWaiters.fetch_sub(1);
   }
-  // The writer only sleeps on an empty queue, so only the first entry needs to wake it.
-  if (wasEmpty) ::WakeConditionVariable(&shared_->wake);
+  // The publication above and the look at the writer's flag below must not pass each other
+  // (the writer sets the flag, then looks at the ring).
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+  if (shared.writerSleeping.load(std::memory_order_relaxed)) shared.WakeWriter();
 }
 
 bool Logger::Flush(unsigned waitMs) {
+  Shared& shared = *shared_;
+  const uint32_t target = shared.ring.Claimed();
+  shared.WakeWriter();
   const ULONGLONG deadline = ::GetTickCount64() + waitMs;
-  ExclusiveLock lock(shared_->lock);
-  const uint64_t target = shared_->queued;
-  while (shared_->written < target && !shared_->finished) {
+  ExclusiveLock lock(shared.lock);
+  while (static_cast<int32_t>(target - shared.written) > 0 && !shared.finished) {
     ULONGLONG now = ::GetTickCount64();
     if (now >= deadline) break;
-    ::SleepConditionVariableSRW(&shared_->writtenSignal, &lock.Get(), static_cast<DWORD>(deadline - now), 0);
+    ::SleepConditionVariableSRW(&shared.writtenSignal, &lock.Get(), static_cast<DWORD>(deadline - now), 0);
   }
-  return shared_->written >= target;
+  return static_cast<int32_t>(target - shared.written) <= 0;
 }
 
 bool Logger::Stop(unsigned waitMs) {
-  {
-    ExclusiveLock lock(shared_->lock);
-    shared_->stopped.store(true, std::memory_order_release);
-  }
-  ::WakeAllConditionVariable(&shared_->wake);
+  Shared& shared = *shared_;
+  shared.stopped.store(true, std::memory_order_release);
+  ::SetEvent(shared.wake.Get());
   const ULONGLONG deadline = ::GetTickCount64() + waitMs;
-  ExclusiveLock lock(shared_->lock);
-  while (!shared_->finished) {
+  ExclusiveLock lock(shared.lock);
+  while (!shared.finished) {
     ULONGLONG now = ::GetTickCount64();
     if (now >= deadline) break;
-    ::SleepConditionVariableSRW(&shared_->finishedSignal, &lock.Get(), static_cast<DWORD>(deadline - now), 0);
+    ::SleepConditionVariableSRW(&shared.finishedSignal, &lock.Get(), static_cast<DWORD>(deadline - now), 0);
   }
-  return shared_->finished;
+  return shared.finished;
 }
 
-void Logger::WriterLoop(std::shared_ptr<Shared> shared) {
-  UniqueHandle file = OpenLogFile(shared->path, OPEN_ALWAYS);
-  std::deque<std::unique_ptr<LogEntry>> batch;
+// Runs on the writer thread.
+void Logger::WriterLoop(std::shared_ptr<Shared> owner) {
+  Shared& shared = *owner;
+  UniqueHandle file = OpenLogFile(shared.path, OPEN_ALWAYS);
   std::string text;
   LocalClock clock;
+  int stopWaits = 0;
   for (;;) {
-    bool stopping;
-    {
-      ExclusiveLock lock(shared->lock);
-      while (!shared->stopped.load() && shared->queue.empty()) {
-        ::SleepConditionVariableSRW(&shared->wake, &lock.Get(), 1000, 0);
-      }
-      // Entries committed before the stop are still written, so the last lines of a run
-      // (its End line above all) are not lost; commits after the stop never get here.
-      batch.swap(shared->queue);
-      stopping = shared->stopped.load();
-    }
     text.clear();
-    for (const auto& entry : batch) AppendLine(text, *entry, clock);
-    const uint64_t count = batch.size();
-    batch.clear();
-    WriteAll(file, text);  // one write per batch: the batch is on disk when handled
-    bool ok = false;
-    if (!stopping && FileSize(file, &ok) > kLogRotateSize && ok) {
-      // A rotation that failed leaves the log where it is, still written; the next batch
-      // tries again.
-      if (Rotate(file, shared->path)) file = OpenLogFile(shared->path, CREATE_NEW);
+    uint32_t count = 0;
+    for (const LogRecordSlot* record; count < kWriterBatch && (record = shared.ring.Front()) != nullptr; ++count) {
+      AppendLine(text, *record, clock);
+      shared.ring.Pop();
     }
     if (count > 0) {
-      {
-        ExclusiveLock lock(shared->lock);
-        shared->written += count;
+      if (shared.spaceWaiters.load() > 0) ::WakeAllConditionVariable(&shared.space);
+      WriteAll(file, text);  // one write per batch: the batch is on disk when counted
+      bool ok = false;
+      if (!shared.stopped.load() && FileSize(file, &ok) > kLogRotateSize && ok) {
+        // A rotation that failed leaves the log where it is, still written; the next batch
+        // tries again.
+        if (Rotate(file, shared.path)) file = OpenLogFile(shared.path, CREATE_NEW);
       }
-      ::WakeAllConditionVariable(&shared->writtenSignal);
+      {
+        ExclusiveLock lock(shared.lock);
+        shared.written += count;
+      }
+      ::WakeAllConditionVariable(&shared.writtenSignal);
+      continue;
     }
-    if (stopping) break;
+    if (shared.stopped.load(std::memory_order_acquire)) {
+      // Lines committed before the stop are still written, so the last lines of a run (its
+      // End line above all) are not lost. A line claimed but not yet filled is waited for
+      // (bounded: its thread may have been stopped for good).
+      if (shared.ring.Claimed() == shared.ring.Taken() || ++stopWaits > 200) break;
+      ::Sleep(1);
+      continue;
+    }
+    shared.writerSleeping.store(true);  // sequentially consistent: see Commit
+    if (shared.ring.Front() == nullptr && !shared.stopped.load()) ::WaitForSingleObject(shared.wake.Get(), 1000);
+    shared.writerSleeping.store(false, std::memory_order_relaxed);
   }
   WriteAll(file, FormatLogTime(LocalLogTime()) + " End...\r\n");
   bool ok = false;
   uint64_t size = FileSize(file, &ok);
-  if (ok && size > kLogRotateSize) Rotate(file, shared->path);
+  if (ok && size > kLogRotateSize) Rotate(file, shared.path);
   file.Reset();
   {
-    ExclusiveLock lock(shared->lock);
-    shared->finished = true;
+    ExclusiveLock lock(shared.lock);
+    shared.finished = true;
   }
-  ::WakeAllConditionVariable(&shared->finishedSignal);
-  ::WakeAllConditionVariable(&shared->writtenSignal);  // a Flush waiting on a stopped logger
+  ::WakeAllConditionVariable(&shared.finishedSignal);
+  ::WakeAllConditionVariable(&shared.writtenSignal);  // a Flush waiting on a stopped logger
+  ::WakeAllConditionVariable(&shared.space);          // callers waiting for room: none will come
 }
 
 }  // namespace minilib

@@ -1,4 +1,5 @@
-// The process-wide log writer: callers queue entries; one detached thread writes them to
+// The process-wide log writer: callers hand lines over through a ring of fixed-size records
+// (minilib/LogRing.h); one detached thread writes them in batches to
 // "<temp>\GameDownloadLog\<program>_<start time>.log" and rotates the file past 8 MiB.
 // A link or a second name of another file found under the log's name means no log.
 #pragma once
@@ -8,20 +9,9 @@
 #include <string>
 
 #include "minilib/LogFormat.h"
+#include "minilib/LogRing.h"
 
 namespace minilib {
-
-struct LogEntry {
-  int level = 1;  // clamped
-  // Filled (and terminated) by the commit; left uninitialised so a commit does not clear them.
-  char module[64];
-  char file[256];
-  char function[128];
-  int line = 0;
-  uint32_t threadId = 0;
-  uint64_t utcTime = 0;  // commit time, FILETIME units; written in local time
-  std::wstring message;
-};
 
 class Logger {
  public:
@@ -36,13 +26,15 @@ class Logger {
   Logger(const Logger&) = delete;
   Logger& operator=(const Logger&) = delete;
 
-  void Queue(std::unique_ptr<LogEntry> entry);
-  // Returns once the writer has written every entry queued before the call (and moved a
+  // Any thread. Never takes a lock while the ring has room; when it is full (the writer is
+  // far behind) the caller waits for room, so no line is dropped. Dropped after Stop.
+  void Commit(const LogLine& line);
+  // Returns once the writer has written every line committed before the call (and moved a
   // full file to ".bak"): true, or false when `waitMs` passed first or the logger stopped
-  // with entries unwritten. Callers that must see their lines on disk use it (a crash
+  // with lines unwritten. Callers that must see their lines on disk use it (a crash
   // handler, tests).
   bool Flush(unsigned waitMs);
-  // Drops later commits. Entries queued before the stop are still written, then the end
+  // Drops later commits. Lines committed before the stop are still written, then the end
   // marker, and the writer ends. Returns true once the writer has closed the file, false
   // when `waitMs` passed first.
   bool Stop(unsigned waitMs = 3000);

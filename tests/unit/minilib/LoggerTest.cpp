@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -50,27 +51,28 @@ std::vector<std::string> Lines(const std::string& text) {
 // under Wine.
 constexpr unsigned kWaitMs = 30000;
 
-std::unique_ptr<minilib::LogEntry> Entry(const std::wstring& message, int level = 1) {
-  auto e = std::make_unique<minilib::LogEntry>();  // value-initialised: fields cleared
-  e->level = level;
-  strcpy(e->module, "Test");
-  strcpy(e->file, "LoggerTest.cpp");
-  strcpy(e->function, "Body");
-  e->line = 7;
-  e->threadId = 99;
-  e->utcTime = minilib::UtcLogTime();
-  e->message = message;
-  return e;
+// One line as a caller hands it over.
+void Commit(minilib::Logger& logger, const std::wstring& message, int level = 1) {
+  minilib::LogLine line;
+  line.level = level;
+  line.module = "Test";
+  line.file = "LoggerTest.cpp";
+  line.function = "Body";
+  line.line = 7;
+  line.threadId = 99;
+  line.utcTime = minilib::UtcLogTime();
+  line.message = message;
+  logger.Commit(line);
 }
 
 TEST(Logger, WritesLinesInOrderWithCrLfAndEndMarkerLast) {
   std::wstring path = TempFile(L"logger_order.log");
   {
     minilib::Logger logger(path);
-    for (int i = 0; i < 100; ++i) logger.Queue(Entry(L"line " + std::to_wstring(i)));
-    logger.Queue(Entry(L"\u00fcml\u00e4ut \u4e2d"));
+    for (int i = 0; i < 100; ++i) Commit(logger, L"line " + std::to_wstring(i));
+    Commit(logger, L"\u00fcml\u00e4ut \u4e2d");
     ASSERT_TRUE(logger.Stop(kWaitMs)) << "the writer did not end within 30 s";
-    logger.Queue(Entry(L"after stop"));  // dropped
+    Commit(logger, L"after stop");  // dropped
   }
   std::string text = ReadAll(path);
   std::vector<std::string> lines = Lines(text);
@@ -88,12 +90,56 @@ TEST(Logger, WritesLinesInOrderWithCrLfAndEndMarkerLast) {
   EXPECT_EQ(text.substr(text.size() - 2), "\r\n");
 }
 
+// More lines than the ring holds, from several threads at once, some longer than a record:
+// the callers wait for room rather than drop, and each thread's lines keep their order.
+TEST(Logger, ManyThreadsThroughAFullRingLoseAndReorderNothing) {
+  const std::wstring path = TempFile(L"mirel_logger_full_ring.log");
+  constexpr int kThreads = 4;
+  constexpr int kLines = 3000;
+  {
+    minilib::Logger logger(path);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&logger, t] {
+        for (int i = 0; i < kLines; ++i) {
+          std::wstring text = L"t" + std::to_wstring(t) + L" n" + std::to_wstring(i);
+          if (i % 50 == 0) text += L" " + std::wstring(500, L'L');
+          Commit(logger, text);
+        }
+      });
+    }
+    for (auto& th : threads) th.join();
+    ASSERT_TRUE(logger.Stop(kWaitMs)) << "the writer did not end within 30 s";
+  }
+  std::vector<int> next(kThreads, 0);
+  int outOfOrder = 0, cutLong = 0;
+  for (const std::string& line : Lines(ReadAll(path))) {
+    int t = -1, i = -1;
+    const size_t at = line.find("] t");
+    if (at == std::string::npos || std::sscanf(line.c_str() + at, "] t%d n%d", &t, &i) != 2) continue;
+    ASSERT_TRUE(t >= 0 && t < kThreads) << line;
+    if (i != next[t]) ++outOfOrder;
+    next[t] = i + 1;
+    if (i % 50 == 0 && line.find(std::string(500, 'L')) == std::string::npos) ++cutLong;
+  }
+  EXPECT_EQ(outOfOrder, 0);
+  EXPECT_EQ(cutLong, 0);
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(next[t], kLines) << "thread " << t;
+}
+
+TEST(LogRecord, KeepsAMessageLongerThanItsOwnBufferWhole) {
+  minilib::LogRecord record(1, "Main", __FILE__, "f", 1);
+  const std::wstring part(minilib::kLogRecordChars - 3, L'a');
+  record << part << "bcdef" << L"\u00e9" << 12u;
+  EXPECT_EQ(record.Message(), part + L"bcdef\u00e9" + L"12");
+}
+
 TEST(Logger, AppendsToAnExistingFileOfTheSameName) {
   std::wstring path = TempFile(L"logger_append.log");
   {
     std::ofstream(std::filesystem::path(path), std::ios::binary) << "earlier\r\n";
     minilib::Logger logger(path);
-    logger.Queue(Entry(L"later"));
+    Commit(logger, L"later");
     ASSERT_TRUE(logger.Stop(kWaitMs)) << "the writer did not end within 30 s";
   }
   std::vector<std::string> lines = Lines(ReadAll(path));
@@ -108,10 +154,10 @@ TEST(Logger, RotatesPastEightMebibytesAndReplacesOldBak) {
     minilib::Logger logger(path);
     const std::wstring chunk(1000, L'x');
     // ~9.6 MB, however the writer batches it: the size is checked after every batch.
-    for (int i = 0; i < 8700; ++i) logger.Queue(Entry(chunk));
+    for (int i = 0; i < 8700; ++i) Commit(logger, chunk);
     ASSERT_TRUE(logger.Flush(kWaitMs)) << "the writer did not write 8700 lines within 30 s";
     EXPECT_GT(ReadAll(path + L".bak").size(), minilib::kLogRotateSize) << "rotated while running, not at stop";
-    logger.Queue(Entry(L"after rotation"));
+    Commit(logger, L"after rotation");
     ASSERT_TRUE(logger.Stop(kWaitMs)) << "the writer did not end within 30 s";
   }
   std::string bak = ReadAll(path + L".bak");
@@ -133,7 +179,7 @@ TEST(Logger, RefusesAHardLinkUnderItsName) {
   ASSERT_TRUE(CreateHardLinkW(path.c_str(), target.c_str(), nullptr)) << GetLastError();
   {
     minilib::Logger logger(path);
-    logger.Queue(Entry(L"through the link"));
+    Commit(logger, L"through the link");
     ASSERT_TRUE(logger.Stop(kWaitMs)) << "the writer did not end within 30 s";
   }
   EXPECT_EQ(ReadAll(target), "not the log's");
@@ -150,7 +196,7 @@ TEST(Logger, RefusesASymbolicLinkUnderItsName) {
   }
   {
     minilib::Logger logger(path);
-    logger.Queue(Entry(L"through the link"));
+    Commit(logger, L"through the link");
     ASSERT_TRUE(logger.Stop(kWaitMs)) << "the writer did not end within 30 s";
   }
   EXPECT_EQ(ReadAll(target), "not the log's");
@@ -172,7 +218,7 @@ TEST(Logger, RefusesALinkInPlaceOfItsFolder) {
   }
   {
     minilib::Logger logger(link + L"\\run.log");
-    logger.Queue(Entry(L"through the folder link"));
+    Commit(logger, L"through the folder link");
     ASSERT_TRUE(logger.Stop(kWaitMs)) << "the writer did not end within 30 s";
   }
   EXPECT_TRUE(std::filesystem::is_empty(std::filesystem::path(target)));
