@@ -39,45 +39,34 @@ def test_fallback_list_serves_when_the_primary_fails(installer, site):
     assert len([m for m in run.messages("ComponentXml", "Error") if "download component file use" in m]) == 1
 
 
-@pytest.mark.parametrize("case", ["not well-formed", "filesize empty", "id out of range", "blank record",
-                                  "name with separator", "localaddpath absolute", "localaddpath dot-dot",
-                                  "another component's registry key", "sha256 malformed"])
-def test_unusable_lists_end_with_3(installer, site, case):
-    entry = site.component(7)
-    channel = {}
-    text = None
-    if case == "not well-formed":
-        text = list_xml([entry])[:-20]
-        expected = ("Component", "load component xml failed.")
-    elif case == "filesize empty":
-        entry["filesize"] = ""
-        expected = ("Component", "invalid stoull argument")
-    elif case == "id out of range":
-        entry["DL_ID"] = "99999999999999999999"
-        expected = ("Component", "stoull argument out of range")
-    elif case == "blank record":
-        channel = {"installUI": True}  # the list has no component 1
-        expected = ("Component", "component 1 of the component list is unusable: no url")
-    elif case == "name with separator":
-        entry["name"] = "..\\evil.exe"
-        expected = ("Component", "component 7 of the component list is unusable: name is not a plain file name")
-    elif case == "localaddpath absolute":
-        entry["localaddpath"] = "C:\\Windows"
-        expected = ("Component", "component 7 of the component list is unusable: localaddpath")
-    elif case == "sha256 malformed":
-        entry["sha256"] = hashlib.sha256(b"x").hexdigest()[:-1] + "g"
-        expected = ("Component", "component 7 of the component list is unusable: sha256 is not 64 hexadecimal digits")
-    elif case == "another component's registry key":
-        # Written there, "InstallPath" would never be read back: a reinstall on every run.
-        entry["writePathToRegKey"] = COMPONENTS[1][0]
-        expected = ("Component", "component 7 of the component list is unusable: writePathToRegKey")
-    else:
-        entry["localaddpath"] = "Comp7\\..\\..\\..\\Windows"
-        expected = ("Component", "component 7 of the component list is unusable: localaddpath")
-    site.publish(text or list_xml([entry]))
+UNUSABLE = "component {} of the component list is unusable: "
+
+# (case, changes to component 7's entry, channel switches, the Component Error line).
+# "list cut short" is the one case that publishes a broken text instead of the entry.
+UNUSABLE_LISTS = [
+    ("list cut short", {}, {}, "load component xml failed."),
+    ("filesize empty", {"filesize": ""}, {}, "invalid stoull argument"),
+    ("id out of range", {"DL_ID": "99999999999999999999"}, {}, "stoull argument out of range"),
+    ("blank record", {}, {"installUI": True}, UNUSABLE.format(1) + "no url"),  # the list has no component 1
+    ("name with separator", {"name": "..\\evil.exe"}, {}, UNUSABLE.format(7) + "name is not a plain file name"),
+    ("localaddpath absolute", {"localaddpath": "C:\\Windows"}, {}, UNUSABLE.format(7) + "localaddpath"),
+    ("localaddpath dot-dot", {"localaddpath": "Comp7\\..\\..\\..\\Windows"}, {}, UNUSABLE.format(7) + "localaddpath"),
+    # Written there, "InstallPath" would never be read back: a reinstall on every run.
+    ("another component's registry key", {"writePathToRegKey": COMPONENTS[1][0]}, {},
+     UNUSABLE.format(7) + "writePathToRegKey"),
+    ("sha256 malformed", {"sha256": hashlib.sha256(b"x").hexdigest()[:-1] + "g"}, {},
+     UNUSABLE.format(7) + "sha256 is not 64 hexadecimal digits"),
+]
+
+
+@pytest.mark.parametrize("case,changes,channel,line", UNUSABLE_LISTS, ids=[c[0] for c in UNUSABLE_LISTS])
+def test_unusable_lists_end_with_3(installer, site, case, changes, channel, line):
+    entry = {**site.component(7), **changes}
+    text = list_xml([entry])
+    site.publish(text[:-20] if case == "list cut short" else text)
     run = installer.run(channel)
     failed(run, 3, "error_xml_parse")
-    assert run.has(expected[1], expected[0], "Error")
+    assert run.has(line, "Component", "Error")
     assert not run.has("start download component")  # nothing fetched or written
     assert not installer.host("C:\\Program Files\\FelwickAssistant").exists()
 
