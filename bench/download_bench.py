@@ -25,6 +25,7 @@ sys.path.insert(0, str(REPO / "tests" / "e2e"))
 
 from servers import Nginx  # noqa: E402
 from bench_env import bench_build, bench_prefix  # noqa: E402
+import result_line  # noqa: E402
 from wine_prefix import WINE  # noqa: E402
 
 
@@ -130,6 +131,16 @@ def main():
     print(f"curl / bare loop: throughput {summary['curl'][0] / summary['winhttp-loop'][0]:.1f}")
     calls = results["DownloadFile"][0]["progress_calls"]
     print(f"DownloadFile progress calls: {calls} ({size / calls:.0f} bytes per chunk)")
+    private = max((r["peak_private"] or 0) for r in results["DownloadFile"]) / 1e6
+    result_line.emit("download", [
+        result_line.row(f"DownloadFile throughput ({args.size_mib} MiB, loopback)", summary["DownloadFile"][0], "MB/s",
+                        "ratio>=0.9", summary["winhttp-loop"][0], "bare WinHTTP loop"),
+        result_line.row("DownloadFile CPU", summary["DownloadFile"][1], "s", "ratio<=1.1", summary["winhttp-loop"][1],
+                        "bare WinHTTP loop"),
+        result_line.row("DownloadFile throughput against curl", summary["DownloadFile"][0], "MB/s", "",
+                        summary["curl"][0], "curl"),
+        result_line.row("DownloadFile peak private memory", private, "MB", "<20"),
+    ])
 
 
 if __name__ == "__main__":

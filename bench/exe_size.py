@@ -6,6 +6,7 @@ what the file holds, before the file alignment of each section.
 
     bench/exe_size.py EXE MAP [--top N]
     bench/exe_size.py build/win32/bin/MirelDownloader.exe build/win32/app/MirelDownloader.map
+    bench/exe_size.py --sizes EXE...     only the files' sizes, as bench/run.sh's rows
 
 The build writes the map beside the program's objects (bench/CMakeLists.txt), and the
 target `exe_size` runs this script on it.
@@ -229,7 +230,28 @@ def table(title, rows, total, top):
         print(f"  {rest:>10,}  {100.0 * rest / total:5.1f}%  ({len(rows) - top} more)")
 
 
+def pe_machine(path):
+    with open(path, "rb") as f:
+        data = f.read(4096)
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    return {0x14C: "i686", 0x8664: "x86_64"}.get(struct.unpack_from("<H", data, pe + 4)[0], "other")
+
+
+def size_rows(paths):
+    """The shipped i686 exe has its goal; the x86_64 one is reported beside it."""
+    import result_line
+    rows = []
+    for path in paths:
+        machine = pe_machine(path)
+        rows.append(result_line.row(f"exe size ({machine})", os.path.getsize(path) / 1e6, "MB",
+                                    "<=1.2" if machine == "i686" else ""))
+    result_line.emit("exe-size", rows)
+
+
 def main():
+    if len(sys.argv) > 2 and sys.argv[1] == "--sizes":
+        size_rows(sys.argv[2:])
+        return
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("exe")
     parser.add_argument("map")

@@ -27,6 +27,7 @@ import servers  # noqa: E402
 from install_harness import Installer, list_servers, stamp_with  # noqa: E402
 from install_site import InstallSite  # noqa: E402
 from bench_env import bench_build, bench_prefix  # noqa: E402
+import result_line  # noqa: E402
 
 FETCHED = "download component xml success. file path: "
 
@@ -97,6 +98,12 @@ def main():
         mark = "" if got == wanted else f"  (expected {wanted})"
         print(f"{case:<28}{size / 1e6:>7.1f}{str(got[1]):>14}{parse:>9.3f}{wall:>8.1f}{peak / 1024:>13.1f}{mark}")
     print("goal: the right code, parse under 2 s, peak under 100 MB")
+    wrong = sum(1 for row in rows if row[2] != row[3])
+    result_line.emit("list", [
+        result_line.row(f"huge lists ending with a wrong code (of {len(rows)})", wrong, "", "<=0"),
+        result_line.row("huge list parse, slowest", max(row[4] for row in rows), "s", "<2"),
+        result_line.row("huge list run, peak resident memory", max(row[6] for row in rows) / 1024, "MB", "<100"),
+    ])
 
 
 if __name__ == "__main__":

@@ -24,6 +24,7 @@ REPO = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 
 from bench_env import bench_build, bench_prefix  # noqa: E402
+import result_line  # noqa: E402
 
 
 def main():
@@ -62,6 +63,9 @@ def main():
         print(f"{'case':28} {'median ms':>10} {'worst ms':>10}  ({args.runs} runs)")
         for name, values in figures.items():
             print(f"{name:28} {statistics.median(values):10.3f} {max(values):10.3f}")
+        goals = {"computed (no profile)": "<100", "reused (profile present)": "<100", "shared (second copy)": "<1"}
+        result_line.emit("machine-id", [result_line.row(f"machine id {name}, median", statistics.median(values), "ms",
+                                                        goals[name]) for name, values in figures.items()])
     finally:
         prefix.stop()
         shutil.rmtree(work, ignore_errors=True)

@@ -27,3 +27,4 @@ echo "md5sum:        $(printf %.1f "$md5sum_mbps") MB/s"
 echo "GetFileHexMd5: $ours MB/s (ratio $(printf %.2f "$(echo "$ours / $md5sum_mbps" | bc -l)"), goal >= 0.90)"
 grep peak_ws "$work/result.txt"
 if [ "$digest" = "$expected" ]; then echo "digests agree"; else echo "DIGESTS DIFFER: $digest vs $expected"; exit 1; fi
+"$root/bench/result_line.py" md5 "MD5 of a file ($size_mib MiB)|$ours|MB/s|ratio>=0.9|$md5sum_mbps|md5sum"

@@ -26,6 +26,7 @@ sys.path.insert(0, str(REPO / "bench"))
 
 import servers  # noqa: E402
 from bench_env import bench_build, bench_prefix  # noqa: E402
+import result_line  # noqa: E402
 from download_bench import run_measured  # noqa: E402
 from http_probe import set_ie_proxy  # noqa: E402
 from wine_prefix import WINE  # noqa: E402
@@ -132,6 +133,10 @@ def main():
     print(f"proxy / direct throughput: {rates['proxy'] / rates['direct']:.2f} (goal >= 0.9)")
     print(f"nginx body bytes per GET: {sent.get('GET')}; HEADs: {len(sent.get('HEAD', []))} "
           f"(file {size} B; the first GET warms up)")
+    result_line.emit("proxy", [
+        result_line.row(f"DownloadFile through the user's proxy ({args.size_mib} MiB)", rates["proxy"], "MB/s",
+                        "ratio>=0.9", rates["direct"], "direct"),
+    ])
 
 
 if __name__ == "__main__":

@@ -24,6 +24,7 @@ sys.path.insert(0, str(REPO / "tests" / "e2e"))
 
 from package_server import Fault, PackageServer  # noqa: E402
 from bench_env import bench_build, bench_prefix  # noqa: E402
+import result_line  # noqa: E402
 from wine_prefix import WINE  # noqa: E402
 
 
@@ -81,6 +82,11 @@ def main():
     ratio = rows[1][1] / size
     print(f"with one reset: {ratio:.4f} x the file on the wire (goal <= 1.01), "
           f"{rows[1][2] / rows[0][2]:.2f} x the uninterrupted wall time")
+    result_line.emit("resume", [
+        result_line.row(f"bytes on the wire with one reset ({args.size_mib} MiB)", rows[1][1] / 1e6, "MB", "ratio<=1.01",
+                        size / 1e6, "file size"),
+        result_line.row("wall time with one reset", rows[1][2], "s", "", rows[0][2], "uninterrupted"),
+    ])
 
 
 if __name__ == "__main__":

@@ -31,3 +31,4 @@ echo "GetFileDigests (MD5+SHA): $ours MB/s (ratio $(printf %.2f "$(echo "$ours /
 grep peak_ws "$work/result.txt"
 if [ "$sha256" = "$expected" ] && [ "$md5" = "$expected_md5" ]; then echo "digests agree"
 else echo "DIGESTS DIFFER: $sha256 $md5 vs $expected $expected_md5"; exit 1; fi
+"$root/bench/result_line.py" sha256 "MD5 and SHA-256 of a file ($size_mib MiB)|$ours|MB/s|ratio>=0.9|$reference_mbps|sha256sum"
