@@ -18,6 +18,7 @@ namespace minilib {
 // time, so a waiting caller then goes on for many lines before it may wait again.
 constexpr uint32_t kLogRingRecords = 2048;
 constexpr uint32_t kWriterBatch = 512;
+constexpr ULONGLONG kWriterGoneMs = 5000;
 
 // What the callers and the writer share. The ring needs no lock; the lock and its condition
 // variables are for the rare waits only: a caller on a full ring, Flush, Stop.
@@ -275,12 +276,24 @@ bool Logger::IsStopped() const { return shared_->stopped.load(std::memory_order_
 void Logger::Commit(const LogLine& line) {
   Shared& shared = *shared_;
   if (shared.stopped.load(std::memory_order_acquire)) return;
+  ULONGLONG stalledSince = 0;
+  uint32_t writtenBefore = 0;
   while (!shared.ring.TryPush(line)) {
     // Full: wait for the writer to free records. The wait is bounded and repeated, so a
     // wake-up missed between the check and the sleep costs 10 ms, never the line.
     shared.WakeWriter();
     ExclusiveLock lock(shared.lock);
     if (shared.finished) return;  // stopped and done: nobody takes lines any more
+    // A writer that has written nothing for kWriterGoneMs is gone (at process exit the
+    // system ends it before static destructors run): the line is dropped, not waited for
+    // for ever.
+    const ULONGLONG now = ::GetTickCount64();
+    if (stalledSince == 0 || shared.written != writtenBefore) {
+      stalledSince = now;
+      writtenBefore = shared.written;
+    } else if (now - stalledSince > kWriterGoneMs) {
+      return;
+    }
     shared.spaceWaiters.fetch_add(1);
     ::SleepConditionVariableSRW(&shared.space, &lock.Get(), 10, 0);
     shared.spaceWaiters.fetch_sub(1);

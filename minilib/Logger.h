@@ -27,7 +27,8 @@ class Logger {
   Logger& operator=(const Logger&) = delete;
 
   // Any thread. Never takes a lock while the ring has room; when it is full (the writer is
-  // far behind) the caller waits for room, so no line is dropped. Dropped after Stop.
+  // far behind) the caller waits for room, so no line is dropped, unless the writer has
+  // written nothing for 5 s (it is gone: process exit). Dropped after Stop.
   void Commit(const LogLine& line);
   // Returns once the writer has written every line committed before the call (and moved a
   // full file to ".bak"): true, or false when `waitMs` passed first or the logger stopped
