@@ -18,6 +18,7 @@
 #endif
 
 #include "tools/StampImage.h"
+#include "tools/ToolMain.h"
 
 namespace fs = std::filesystem;
 
@@ -133,14 +134,4 @@ int Run(const std::vector<fs::path>& args) {
 
 }  // namespace
 
-#if defined(_WIN32)
-int wmain(int argc, wchar_t** argv) {
-  std::vector<fs::path> args(argv + 1, argv + argc);
-  return Run(args);
-}
-#else
-int main(int argc, char** argv) {
-  std::vector<fs::path> args(argv + 1, argv + argc);
-  return Run(args);
-}
-#endif
+MIREL_TOOL_MAIN(Run)

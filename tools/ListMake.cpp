@@ -30,6 +30,7 @@
 #include "http/DownloadUrl.h"
 #include "tools/ListCrypto.h"
 #include "tools/ListSigning.h"
+#include "tools/ToolMain.h"
 #include "utils/Md5.h"
 #include "utils/Utf8Decode.h"
 
@@ -305,8 +306,4 @@ int Run(const std::vector<fs::path>& args) {
 
 }  // namespace
 
-#if defined(_WIN32)
-int wmain(int argc, wchar_t** argv) { return Run(std::vector<fs::path>(argv + 1, argv + argc)); }
-#else
-int main(int argc, char** argv) { return Run(std::vector<fs::path>(argv + 1, argv + argc)); }
-#endif
+MIREL_TOOL_MAIN(Run)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tools/ListSigning.h"
+#include "tools/ToolMain.h"
 
 namespace fs = std::filesystem;
 
@@ -62,8 +63,4 @@ int Run(const std::vector<fs::path>& args) {
 
 }  // namespace
 
-#if defined(_WIN32)
-int wmain(int argc, wchar_t** argv) { return Run(std::vector<fs::path>(argv + 1, argv + argc)); }
-#else
-int main(int argc, char** argv) { return Run(std::vector<fs::path>(argv + 1, argv + argc)); }
-#endif
+MIREL_TOOL_MAIN(Run)
