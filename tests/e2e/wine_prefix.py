@@ -4,6 +4,7 @@ import pwd
 import re
 import shutil
 import subprocess
+import sys
 import time
 from dataclasses import dataclass
 from pathlib import Path
@@ -24,6 +25,10 @@ class RunResult:
     exit_code: int          # full 32-bit code, read back by run-exe.exe
     stdout: str
     timed_out: bool
+
+
+# What run-exe.exe prints when Wine refuses to start a process with ERROR_INTERNAL_ERROR.
+_START_REFUSED = "CreateProcess failed: 1359"
 
 
 class WinePrefix:
@@ -100,7 +105,16 @@ class WinePrefix:
         return target
 
     def run(self, exe: Path, *args, timeout=120, env=None) -> RunResult:
-        """Runs a program inside the prefix and reads back its full exit code."""
+        """Runs a program inside the prefix and reads back its full exit code. Wine now and
+        then refuses to start a process with ERROR_INTERNAL_ERROR (1359) under load; the
+        program then never ran, so that one failure is retried once, and said so."""
+        result = self._run_once(exe, *args, timeout=timeout, env=env)
+        if result.exit_code == -1 and not result.timed_out and _START_REFUSED in result.stdout:
+            sys.stderr.write(f"wine_prefix: {exe} was not started ({_START_REFUSED}); starting it once more\n")
+            result = self._run_once(exe, *args, timeout=timeout, env=env)
+        return result
+
+    def _run_once(self, exe: Path, *args, timeout=120, env=None) -> RunResult:
         if not str(exe).startswith("C:\\"):
             exe = self.win_path(exe)
         code_file = self.temp_dir / f"exit-{time.monotonic_ns()}.txt"
