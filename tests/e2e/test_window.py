@@ -38,6 +38,7 @@ HKCU_KEY = r"HKCU\Software\Corvane\Varnet"
 # Client positions from the main layout: the pages sit from y 230 (header 35 + 195).
 INSTALL_BTN = (166, 250, 130, 40)          # start page; "complete_btn" takes the same place
 CUSTOM_INSTALL_BTN = (306, 220, 156, 60)   # rest of the start row, 10 right of install_btn
+CUSTOM_INSTALL_LINK = (306, 250, 156, 40)  # the line of its text, level with install_btn
 CUSTOM_PAGE_INSTALL_BTN = (373, 260, 58, 21)
 CLOSE_BTN = (442, 11, 9, 9)
 STATUS_TEXT = (0, 263, 462, 49)
@@ -88,6 +89,7 @@ class Session:
     def __init__(self, display, installer, lang, artefacts):
         self.display, self.installer, self.lang, self.artefacts = display, installer, lang, artefacts
         self.result = {}
+        self.start_shot = None  # the start page, once open_error_page has passed it
         self.thread = None
         self.wid = None
         self.origin = (0, 0)
@@ -273,6 +275,7 @@ def open_error_page(display, installer, site, artefacts, lang) -> Session:
     s = Session(display, installer, lang, artefacts)
     s.start()
     s.wait_pixel((INSTALL_BTN[0] + 6, INSTALL_BTN[1] + 4), INSTALL_BLUE, 60, "the start page")
+    s.start_shot = s.shot("start")
     s.click(INSTALL_BTN)
     wait_for(lambda: lit_pixels(s.shot("error"), ERROR_TEXT) > 20
              and not close_to(s.pixel(INSTALL_BTN[0] + 4, INSTALL_BTN[1] + 4), INSTALL_BLUE),
@@ -304,18 +307,25 @@ BOX_TEXT = (58, 40, 222, 58)
 
 
 @pytest.mark.parametrize("lang", sorted(LOCALES))
-def test_error_page_and_exit_question_show_their_whole_text_in_every_language(display, installer, site, artefacts,
-                                                                             tmp_path, lang):
-    """The error page and the exit question, read back from the screen in each language:
-    the whole text, in letters of its script (no boxes, no blank), and the error code a
-    user reads out to support at its end."""
+def test_start_page_error_page_and_exit_question_show_their_whole_text_in_every_language(
+        display, installer, site, artefacts, tmp_path, lang):
+    """The start page, the error page and the exit question, read back from the screen in
+    each language: the whole text, in letters of its script (no boxes, no blank, nothing
+    cut at the window's edge), and the error code a user reads out to support at its end."""
     s = open_error_page(display, installer, site, artefacts, lang)
+    ocr, threshold = OCR[lang]
+    # The start page first: the install button and the options link beside it, whose
+    # longer texts end at the window's right edge.
+    for box, text_id in ((INSTALL_BTN, "wnd_install"), (CUSTOM_INSTALL_LINK, "wnd_custom_install")):
+        drawn = locale_text(lang, text_id)
+        read = read_text(s.start_shot, box, ocr, tmp_path)
+        assert similarity(read, drawn) >= threshold, (text_id, read, drawn)
+        assert "".join(read.split()).endswith(drawn[-1]), f"{text_id} is cut: {read!r} for {drawn!r}"
     error_shot = s.shot("error")
     box_shot = s.answer_exit(True, shot_name="messagebox-exit")
     run = s.wait_end()
     assert not run.timed_out and run.exit_code == 0
 
-    ocr, threshold = OCR[lang]
     shown = [m[len("error page shown: "):] for m in run.messages("MainWnd", "Info") if m.startswith("error page shown: ")]
     assert shown == [locale_text(lang, "error_http_download") + " " + locale_text(lang, "error_code") + "2"], shown
     read = read_text(error_shot, ERROR_TEXT, ocr, tmp_path, lines=2)
