@@ -26,9 +26,9 @@ def goal_text(goal):
     if not goal:
         return ""
     ratio = goal.startswith("ratio")
-    spec = goal[5:] if ratio else goal
-    op = next(o for o in ("<=", ">=", "<", ">") if spec.startswith(o))
-    value = number(float(spec[len(op):]))
+    condition = goal[5:] if ratio else goal
+    op = next(o for o in ("<=", ">=", "<", ">") if condition.startswith(o))
+    value = number(float(condition[len(op):]))
     return f"{ {'<=': '≤', '>=': '≥'}.get(op, op)} {value}" + (" × reference" if ratio else "")
 
 

@@ -45,8 +45,8 @@ def main(argv):
         sys.stderr.write(__doc__)
         return 2
     rows = []
-    for spec in argv[2:]:
-        parts = spec.split("|") + [""] * 6
+    for text in argv[2:]:
+        parts = text.split("|") + [""] * 6
         rows.append(row(parts[0], float(parts[1]), parts[2], parts[3], _number(parts[4]), parts[5]))
     emit(argv[1], rows)
     return 0

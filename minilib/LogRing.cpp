@@ -1,8 +1,9 @@
 #include "minilib/LogRing.h"
 
-#include <algorithm>
 #include <cstring>
 #include <new>
+
+#include "minilib/LogFormat.h"
 
 namespace minilib {
 
@@ -39,9 +40,7 @@ bool LogRing::TryPush(const LogLine& line) {
   slot->utcTime = line.utcTime;
   slot->file = line.file;
   slot->function = line.function;
-  const size_t moduleLength = std::min(line.module.size(), kLogModuleSize - 1);
-  std::memcpy(slot->module, line.module.data(), moduleLength);
-  slot->module[moduleLength] = '\0';
+  CopyToField(slot->module, sizeof(slot->module), line.module);
   slot->longMessage = nullptr;
   if (line.message.size() <= kLogRecordChars) {
     std::memcpy(slot->message, line.message.data(), line.message.size() * sizeof(wchar_t));

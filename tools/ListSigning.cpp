@@ -19,6 +19,7 @@
 
 #include "tools/ListCrypto.h"
 #include "tools/P256PrivateKey.h"
+#include "utils/Md5.h"
 
 namespace fs = std::filesystem;
 
@@ -68,16 +69,6 @@ void RemoveFile(const fs::path& path) {
   fs::remove(path, ec);
 }
 
-std::string Hex(const std::string& bytes) {
-  static const char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : bytes) {
-    out += kDigits[b >> 4];
-    out += kDigits[b & 15];
-  }
-  return out;
-}
-
 P256PrivateKey ReadPrivateKey(const fs::path& path) {
   std::optional<P256PrivateKey> key = ParseP256PrivateKeyPem(ReadFile(path));
   if (!key) throw Refused{path.string() + " is not the unencrypted PEM private key of an ECDSA P-256 key"};
@@ -113,7 +104,8 @@ void WriteWholeFile(const fs::path& path, const std::string& bytes) {
 std::string Sha256Hex(const std::string& bytes) {
   Sha256Stream hash;
   hash.Update(bytes.data(), bytes.size());
-  return Hex(hash.FinalBytes());
+  const std::string digest = hash.FinalBytes();
+  return utils::ToLowerHex(reinterpret_cast<const uint8_t*>(digest.data()), digest.size());
 }
 
 std::string Fingerprint(const utils::P256PublicKey& key) { return "sha256:" + Sha256Hex(key.spki); }
