@@ -31,17 +31,25 @@ const std::wstring kFallbackListUrl =
 // A signed list's signature lies beside it: "compoment.xml.sig".
 constexpr wchar_t kListSignatureSuffix[] = L".sig";
 
-// One list URL; the fetch counts when a complete response below 400 carries a body.
-bool FetchList(const std::wstring& url, std::string& body) {
-  HttpResult result = HttpGet(minilib::WideToUtf8(url), L"utf-8");
-  if (result.ok && result.status < 400 && !result.body.empty()) {
-    body = std::move(result.body);
-    return true;
-  }
+// A list URL gave a list when a complete response below 400 carries a body.
+bool ListArrived(const HttpResult& result) { return result.ok && result.status < 400 && !result.body.empty(); }
+
+// Called right after the request, while the thread's last error is still the request's.
+void LogListNotFetched(const std::wstring& url, const HttpResult& result) {
   const DWORD error = GetLastError();
   MLOG_ERROR(kTagComponentXml) << "download component file use " << url << " failed. http code: "
                              << (result.ok ? result.status : 0) << " error code: " << static_cast<unsigned>(error);
-  return false;
+}
+
+// One list URL of a program without a key.
+bool FetchList(const std::wstring& url, std::string& body) {
+  HttpResult result = HttpGet(minilib::WideToUtf8(url), L"utf-8");
+  if (!ListArrived(result)) {
+    LogListNotFetched(url, result);
+    return false;
+  }
+  body = std::move(result.body);
+  return true;
 }
 
 // The key the list must be signed with, when the program has one.
@@ -61,10 +69,8 @@ void LogRefused(const std::wstring& url, const std::string& why) {
 // signature is missing or wrong is refused as a whole (nothing of it is read).
 ListFetch FetchSignedList(const std::wstring& url, const ListKey& key, std::string& body) {
   HttpResult list = HttpGetBytes(minilib::WideToUtf8(url));
-  if (!list.ok || list.status >= 400 || list.body.empty()) {
-    const DWORD error = GetLastError();
-    MLOG_ERROR(kTagComponentXml) << "download component file use " << url << " failed. http code: "
-                               << (list.ok ? list.status : 0) << " error code: " << static_cast<unsigned>(error);
+  if (!ListArrived(list)) {
+    LogListNotFetched(url, list);
     return ListFetch::kNotFetched;
   }
   const std::wstring signatureUrl = url + kListSignatureSuffix;
