@@ -204,11 +204,15 @@ def probe_copy(probe, folder):
     return target
 
 
-def run_probes_together(probe, exes, *args):
-    """Runs the given probe files at the same time; their results in order."""
+def run_probes_together(probe, exes, *args, stagger=1.1):
+    """Runs the given probe files side by side, each started `stagger` seconds after the one
+    before (they overlap while the earlier ones linger); their results in order. Copies
+    started in the same second would share one log file, and Wine's appends from two
+    processes can land on the same offset, so that one copy's line overwrites the other's."""
     results = [None] * len(exes)
 
     def one(i, exe):
+        time.sleep(i * stagger)
         out = probe.prefix.temp_dir / f"machine-id-{time.monotonic_ns()}.jsonl"
         result = probe.prefix.run(exe, probe.prefix.win_path(out), *map(str, args), timeout=PROBE_TIMEOUT)
         if result.timed_out or result.exit_code != 0:
