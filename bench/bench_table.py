@@ -28,7 +28,8 @@ def goal_text(goal):
     ratio = goal.startswith("ratio")
     condition = goal[5:] if ratio else goal
     op = next(o for o in ("<=", ">=", "<", ">") if condition.startswith(o))
-    value = number(float(condition[len(op):]))
+    limit = float(condition[len(op):])
+    value = number(limit) if limit >= 1000 else f"{limit:g}"
     return f"{ {'<=': '≤', '>=': '≥'}.get(op, op)} {value}" + (" × reference" if ratio else "")
 
 
