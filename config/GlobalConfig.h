@@ -8,7 +8,7 @@
 #include <string>
 
 #include "config/ChannelParams.h"
-#include "report/ReportSeed.h"
+#include "config/ReportSeed.h"
 
 class GlobalConfig {
  public:

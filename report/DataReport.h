@@ -13,7 +13,7 @@
 #include "minilib/UniqueHandle.h"
 #include "report/ReportEvents.h"
 #include "report/ReportPayload.h"
-#include "report/ReportSeed.h"
+#include "config/ReportSeed.h"
 
 class DataReport {
  public:
