@@ -1,5 +1,5 @@
-#include <windows.h>
-
+// The log call, portable: the message is built here and handed to the sink at the end of
+// the statement.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -7,8 +7,7 @@
 
 #include "minilib/Log.h"
 #include "minilib/LogFormat.h"
-#include "minilib/Logger.h"
-#include "minilib/StringConvert.h"
+#include "minilib/LogSink.h"
 
 namespace minilib {
 
@@ -18,24 +17,20 @@ LogRecord::LogRecord(int level, const char* module, const char* file, const char
       file_(file),
       function_(function),
       line_(line),
-      threadId_(::GetCurrentThreadId()),
-      savedError_(::GetLastError()) {}
+      threadId_(log_sink::CurrentThreadId()),
+      savedError_(log_sink::SaveLastError()) {}
 
 LogRecord::~LogRecord() {
-  Logger& logger = Logger::Instance();
-  if (!logger.IsStopped()) {
-    LogLine line;
-    line.level = ClampLogLevel(level_);
-    line.module = module_ ? module_ : "";
-    line.file = file_ ? file_ : "";
-    line.function = function_ ? function_ : "";
-    line.line = line_;
-    line.threadId = threadId_;
-    line.utcTime = UtcLogTime();
-    line.message = Message();
-    logger.Commit(line);
-  }
-  ::SetLastError(savedError_);
+  LogLine line;
+  line.level = ClampLogLevel(level_);
+  line.module = module_ ? module_ : "";
+  line.file = file_ ? file_ : "";
+  line.function = function_ ? function_ : "";
+  line.line = line_;
+  line.threadId = threadId_;
+  line.message = Message();
+  log_sink::Commit(line);
+  log_sink::RestoreLastError(savedError_);
 }
 
 void LogRecord::Append(const wchar_t* text, size_t length) {
@@ -65,9 +60,9 @@ void LogRecord::AppendNarrow(const char* text, size_t length) {
     }
     return;
   }
-  const std::wstring converted = AnsiToWide(text, static_cast<int>(length));
+  const std::wstring converted = log_sink::NarrowToWide(text, length);
   Append(converted.data(), converted.size());
-  ::SetLastError(savedError_);
+  log_sink::RestoreLastError(savedError_);
 }
 
 void LogRecord::AppendAscii(const char* text) { AppendNarrow(text, std::strlen(text)); }
