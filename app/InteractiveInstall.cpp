@@ -1,29 +1,24 @@
 #include "app/InteractiveInstall.h"
-#include "app/PoolShutdown.h"
 
-#include <memory>
-
+#include "app/InstallSession.h"
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
 #include "ui/MainWnd.h"
 
 int32_t RunInteractiveInstall() {
-  auto window = std::make_unique<CMainWnd>();
-  window->LoadSkin();
+  InstallSession session;
+  CMainWnd& window = session.MakeWindow<CMainWnd>();
+  window.LoadSkin();
   // The window draws its own caption strip: no native caption bar above the skin. It is
   // shown by the modal loop, once centred, so it never appears at a default place first.
-  if (window->Create(nullptr, kMainWindowTitle, uikit::kPopupDialogStyle, WS_EX_WINDOWEDGE) == nullptr) {
-    if (window->LayoutLoadFailed()) return uikit::kLayoutLoadExitCode;
+  if (window.Create(nullptr, kMainWindowTitle, uikit::kPopupDialogStyle, WS_EX_WINDOWEDGE) == nullptr) {
+    if (window.LayoutLoadFailed()) return uikit::kLayoutLoadExitCode;
     MLOG_ERROR(kTagMain) << "create the main window failed. error code: " << static_cast<unsigned>(GetLastError());
   } else {
-    window->CenterWindow();
-    window->ShowModal();
+    window.CenterWindow();
+    window.ShowModal();
   }
-  // The install run may still be going on the pool and holds the window: updates it
-  // queues from now on are dropped, and the window object lives until the pool has
-  // finished its running task.
-  window->UiTasks().Close();
-  StopWorkerPool();
-  window.reset();
+  // The install run may still be going on the pool: the session's end drops the updates
+  // it queues from now on and waits for its task before the window and the run go.
   return 0;
 }

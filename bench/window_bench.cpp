@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "minilib/UniqueHandle.h"
+#include "tests/helpers/IdleRun.h"
 #include "ui/MainWnd.h"
 #include "uikit/SkinStore.h"
 
@@ -30,9 +31,9 @@ double SinceProcessStart() {
   return (ticks(now) - ticks(created)) / 1e4;
 }
 
-class BenchWnd : public CMainWnd {
+class BenchWnd : private WithIdleRun, public CMainWnd {
  public:
-  BenchWnd() : CMainWnd(OneMissing()) {}
+  BenchWnd() : WithIdleRun(OneMissing()), CMainWnd(idle.Run()) {}
   double firstPaintMs = -1;
   LARGE_INTEGER clickPosted{}, clickHandled{};
   bool clicked = false;
@@ -97,9 +98,9 @@ int Measure() {
   Pump([&] { return wnd.firstPaintMs >= 0; }, 20000);
 
   // A fast transfer: the worker queues every update before the UI thread gets to them.
-  const uint32_t generation = wnd.StartDownloadSamples();
   std::thread worker([&] {
-    for (uint32_t i = 0; i < kQueuedUpdates; ++i) wnd.PostDownloadProgress(generation, i * 100 / kQueuedUpdates, i);
+    wnd.OnTransferStarted();
+    for (uint32_t i = 0; i < kQueuedUpdates; ++i) wnd.OnTransferProgress(i * 100 / kQueuedUpdates, i);
   });
   worker.join();
   const uikit::UiRect button = wnd.FindControl(L"custom_install_btn")->GetPos();
@@ -110,7 +111,7 @@ int Measure() {
   PostMessageW(wnd.GetHWND(), WM_LBUTTONUP, 0, at);
   Pump([&] { return wnd.clicked; }, 60000);
 
-  const std::vector<uint32_t> samples = wnd.SpeedSampleValues();
+  const std::vector<uint32_t> samples = wnd.Speeds().Values();
   bool inOrder = samples.size() == 3000;
   for (size_t i = 0; inOrder && i < samples.size(); ++i) inOrder = samples[i] == i;
   std::printf("{\"firstPaintMs\":%.1f,\"clickWithQueuedUpdatesMs\":%.1f,\"queuedUpdates\":%u,"

@@ -1,16 +1,13 @@
-// Fetching and parsing the component list.
+// Fetching the component list and keeping its copy on disk until it is parsed.
 #include <windows.h>
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "component/ComponentList.h"
-#include "component/ComponentTypes.h"
 #include "component/InstallError.h"
-#include "component/ListDocument.h"
 #include "component/ListKey.h"
-#include "config/GlobalConfig.h"
+#include "component/Win32InstallEdges.h"
 #include "config/ProductNames.h"
 #include "deployment.h"
 #include "http/HttpClient.h"
@@ -18,7 +15,6 @@
 #include "minilib/LogTags.h"
 #include "minilib/StringConvert.h"
 #include "minilib/UniqueHandle.h"
-#include "ui/MainWnd.h"
 #include "utils/DirectoryTree.h"
 #include "utils/EcdsaP256.h"
 #include "utils/PublicKeyPem.h"
@@ -176,7 +172,7 @@ void DeleteListFile(const std::wstring& file) {
 
 }  // namespace
 
-std::wstring CMainWnd::DownloadComponentXml(std::string& document) {
+std::wstring ListFileSource::Fetch(std::string& document, InstallError& error) {
   wchar_t temp[MAX_PATH + 1] = {};
   GetTempPathW(MAX_PATH + 1, temp);
   const std::wstring folder = std::wstring(temp) + config::kListFolder;
@@ -185,21 +181,19 @@ std::wstring CMainWnd::DownloadComponentXml(std::string& document) {
   wchar_t file[MAX_PATH + 1] = {};
   if (!GetTempFileNameW(folder.c_str(), L"", 0, file)) {
     MLOG_ERROR(kTagComponentXml) << "get temp file failed. Error code: " << static_cast<unsigned>(GetLastError());
-    SetErrorCode(kInstallErrorFileReadWrite);
+    error = kInstallErrorFileReadWrite;
     return {};
   }
 
   std::optional<ListKey> key;
   if (!LoadListKey(key)) {
     DeleteListFile(file);
-    SetErrorCode(kInstallErrorListParse);
+    error = kInstallErrorListParse;
     return {};
   }
   std::string body;
-  InstallError error = kInstallOk;
   if (!FetchTrustedList(key, body, error)) {
     DeleteListFile(file);
-    SetErrorCode(error);
     return {};
   }
 
@@ -207,7 +201,7 @@ std::wstring CMainWnd::DownloadComponentXml(std::string& document) {
   // other process can change after the fact.
   if (!WriteListFile(file, body)) {
     DeleteListFile(file);
-    SetErrorCode(kInstallErrorFileReadWrite);
+    error = kInstallErrorFileReadWrite;
     return {};
   }
   MLOG_INFO(kTagComponentXml) << "download component xml success. file path: " << file;
@@ -215,39 +209,4 @@ std::wstring CMainWnd::DownloadComponentXml(std::string& document) {
   return file;
 }
 
-bool CMainWnd::ParseComponentXml(const std::wstring& path, std::string document) {
-  if (path.empty()) {
-    MLOG_ERROR(kTagComponent) << "xml path is null!";
-    SetErrorCode(kInstallErrorCommon);
-    return false;
-  }
-  ListDocument list;
-  const bool parsed = list.Parse(std::move(document));
-  DeleteListFile(path);
-  if (!parsed) {
-    MLOG_ERROR(kTagComponent) << "load component xml failed.";
-    SetErrorCode(kInstallErrorListParse);
-    return false;
-  }
-
-  ComponentLists lists;
-  lists.defaults = std::move(defaultItems_);
-  lists.channel = std::move(channelItems_);
-  const uint32_t supplyId = GlobalConfig::Instance().channel().supplyid;
-  // Entries of components this channel never installs are read and checked, not kept.
-  const KeptComponentIds kept = EnabledComponentIds(GlobalConfig::Instance().channel());
-  try {
-    ReadComponentList(list.Root(), supplyId, lists, &kept);
-  } catch (...) {
-    defaultItems_ = std::move(lists.defaults);
-    channelItems_ = std::move(lists.channel);
-    throw;  // conversion errors end the run
-  }
-  for (const ChannelSelection& selection : lists.selections) {
-    MLOG_INFO(kTagComponent) << "get channel: " << selection.supplyId << " "
-                           << static_cast<unsigned>(selection.sectionChildren) << " components.";
-  }
-  defaultItems_ = std::move(lists.defaults);
-  channelItems_ = std::move(lists.channel);
-  return true;
-}
+void ListFileSource::Delete(const std::wstring& path) { DeleteListFile(path); }

@@ -1,4 +1,5 @@
-// Where the install run stands; written by the run and by the window's preparation step.
+// Where the install run stands; written by the run, and by the window when nothing needs
+// installing.
 #pragma once
 
 #include <cstdint>

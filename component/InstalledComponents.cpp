@@ -1,15 +1,14 @@
-// Installed state of the enabled components and the install queue.
+// The installed state of a component, read from the registry and the file system.
+#include "component/InstalledComponents.h"
+
 #include <windows.h>
 
+#include <optional>
+#include <string>
+
 #include "component/ComponentTypes.h"
-#include "component/InstallError.h"
-#include "component/InstallQueue.h"
 #include "component/InstalledState.h"
-#include "config/GlobalConfig.h"
 #include "config/ProductNames.h"
-#include "minilib/Log.h"
-#include "minilib/LogTags.h"
-#include "ui/MainWnd.h"
 #include "winreg/RegKeyHandle.h"
 
 namespace {
@@ -36,32 +35,4 @@ void QueryInstalledComponent(int32_t id, InstalledInfo& info) {
   DecideInstalled(id, readings,
                   [](const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; },
                   info);
-}
-
-void CMainWnd::GetNeedInstallComponentLocalInfo() {
-  for (int32_t id : EnabledComponentIds(GlobalConfig::Instance().channel())) {
-    InstalledInfo& info = components_[id];
-    QueryInstalledComponent(id, info);
-    MLOG_INFO(kTagMainWnd) << "get component id: " << id << " installed: " << (info.installed ? "true" : "false");
-    if (info.installed) MLOG_INFO(kTagMainWnd) << "version :" << info.version << " path: " << info.path;
-  }
-}
-
-void CMainWnd::GetNeedInstallComponentItems() {
-  needInstallIds_ = EnabledComponentIds(GlobalConfig::Instance().channel());
-  needInstall_ = BuildInstallQueue(needInstallIds_, channelItems_, defaultItems_);
-  for (int32_t id : needInstallIds_) MLOG_INFO(kTagComponent) << "need install component: " << id;
-}
-
-bool CMainWnd::CheckNeedInstallComponentItems() {
-  for (size_t i = 0; i < needInstall_.size(); ++i) {
-    const std::string fault = FindQueuedItemFault(needInstall_[i]);
-    if (fault.empty()) continue;
-    // An enabled component the list lacks, or one whose name or folder would lead outside
-    // the download and install folders: nothing may be fetched or written for it.
-    MLOG_ERROR(kTagComponent) << "component " << needInstallIds_[i] << " of the component list is unusable: " << fault;
-    SetErrorCode(kInstallErrorListParse);
-    return false;
-  }
-  return true;
 }

@@ -13,8 +13,6 @@
 
 inline constexpr wchar_t kDefaultDownloadUserAgent[] = L"MirelDownloader/1.0";
 
-// (percent, average speed in KB/s); percent stays 0 when the size is unknown.
-using DownloadProgress = std::function<void(uint32_t percent, uint32_t speedKBps)>;
 
 // Error types: see DownloadError. An answer other than 2xx is kReceive with the HTTP status
 // as the system error, logged at Warn with the URL. An empty userAgent means

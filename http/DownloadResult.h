@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // Where a download failed. Each value is the install error code the install run ends with
 // for that failure (mapped, with the names of the run's codes, by InstallErrorOf in
@@ -27,3 +28,6 @@ struct DownloadResult {
   uint32_t httpStatus = 0;   // the refused answer's status when that was the failure
   uint64_t bytesKept = 0;    // bytes of the package on disk after a failure, to continue from
 };
+
+// (percent, average speed in KB/s) of a transfer; percent stays 0 when the size is unknown.
+using DownloadProgress = std::function<void(uint32_t percent, uint32_t speedKBps)>;

@@ -12,14 +12,12 @@
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
 #include "minilib/UniqueHandle.h"
+#include "component/InstalledComponents.h"
 #include "ui/ComApartment.h"
 #include "ui/ShopletArguments.h"
 #include "uikit/Win32Owners.h"
 #include "utils/DirectoryTree.h"
 #include "utils/FolderFiles.h"
-
-// With the installed-state reads of the window (component/InstalledComponents.cpp).
-void QueryInstalledComponent(int32_t id, InstalledInfo& info);
 
 namespace ui {
 namespace {

@@ -59,9 +59,9 @@ void CMainWnd::FinishInstall() {
   Close(1);
 }
 
-uint32_t CMainWnd::RecordDownloadAverageSpeed() {
-  if (speeds_.Count() == 0) return 0;
-  const uint32_t average = speeds_.Average();
+uint32_t CMainWnd::RecordDownloadAverageSpeed(const ui::SpeedSamples& speeds) {
+  if (speeds.Count() == 0) return 0;
+  const uint32_t average = speeds.Average();
   RegKeyHandle key;
   if (key.Create(HKEY_CURRENT_USER, config::kGameDownloadKey) != ERROR_SUCCESS) {
     MLOG_ERROR(kTagDownload) << "record average speed failed: can't open user reg path";

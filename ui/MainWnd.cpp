@@ -1,22 +1,28 @@
-// The main window's state outside the pipeline steps: construction, the end of the run,
-// the progress samples and the product key's clean-up. The pages are in MainWndPages.cpp.
+// The main window's side of the run: construction, the run's news turned into UI tasks,
+// and the end of the run. The pages are in MainWndPages.cpp.
 #include "ui/MainWnd.h"
 
-#include "component/InstalledState.h"
+#include "component/InstalledComponents.h"
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
 #include "report/DataReport.h"
-#include "ui/ProductKeyCleanup.h"
+#include "report/ReportEvents.h"
 
-CMainWnd::CMainWnd() : uiThread_(::GetCurrentThreadId()) { GetNeedInstallComponentLocalInfo(); }
-
-CMainWnd::CMainWnd(InstalledComponentMap components)
-    : components_(std::move(components)), uiThread_(::GetCurrentThreadId()) {}
+CMainWnd::CMainWnd(InstallRun& run) : run_(run), uiThread_(::GetCurrentThreadId()) { run_.SetObserver(this); }
 
 CMainWnd::~CMainWnd() {
   if (bkgLayout_ != nullptr) bkgLayout_->KillTimer(0);
-  // A run that installed nothing leaves no empty product key behind.
-  if (Stage() != StageDone) RemoveEmptyProductKey();
+}
+
+InstalledComponentMap CMainWnd::GetNeedInstallComponentLocalInfo(const std::vector<int32_t>& enabledIds) {
+  InstalledComponentMap components;
+  for (int32_t id : enabledIds) {
+    InstalledInfo& info = components[id];
+    QueryInstalledComponent(id, info);
+    MLOG_INFO(kTagMainWnd) << "get component id: " << id << " installed: " << (info.installed ? "true" : "false");
+    if (info.installed) MLOG_INFO(kTagMainWnd) << "version :" << info.version << " path: " << info.path;
+  }
+  return components;
 }
 
 void CMainWnd::OnUiThread(std::function<void()> task) {
@@ -28,50 +34,51 @@ void CMainWnd::OnUiThread(std::function<void()> task) {
 }
 
 void CMainWnd::OnInstallComplete() {
-  OnUiThread([this] {
-    MLOG_INFO(kTagMainWnd) << "install complete.";
-    HideAllPages();
-    ShowPage(L"complete");
-  });
+  MLOG_INFO(kTagMainWnd) << "install complete.";
+  HideAllPages();
+  ShowPage(L"complete");
 }
 
-void CMainWnd::OnInstallFailed() {
-  const int32_t code = ErrorCode();
-  MLOG_ERROR(kTagMainWnd) << "install failed. error code: " << code;
-  uiTasks_.PostToUi([this] { ShowErrorPage(); });
+void CMainWnd::OnInstallFailed(int32_t code) { ShowErrorPage(code); }
+
+void CMainWnd::OnTransferStarted() {
+  uiTasks_.PostToUi([this] { speeds_.StartDownload(); });
 }
 
-void CMainWnd::PostDownloadProgress(uint32_t generation, uint32_t percent, uint32_t speedKBps) {
-  // The sample is the transfer's, not the window's: kept here, so the average taken when
-  // the transfer ends does not depend on how many updates the UI thread has shown yet.
-  speeds_.Add(generation, speedKBps);
-  uiTasks_.PostToUi([this, generation, percent, speedKBps] {
-    // An update of a transfer that has been replaced by the next one is stale.
-    if (!speeds_.IsCurrent(generation)) return;
+void CMainWnd::OnTransferProgress(uint32_t percent, uint32_t speedKBps) {
+  uiTasks_.PostToUi([this, percent, speedKBps] {
+    speeds_.Add(speedKBps);
     OnDownloadProgress(percent, speedKBps);
   });
 }
 
-bool CMainWnd::AreAllComponentsInstalled() const {
-  std::lock_guard<std::mutex> lock(componentsLock_);
-  return ::AreAllComponentsInstalled(components_);
+void CMainWnd::OnTransferEnded() {
+  // Queued behind the transfer's updates: the average covers all of them.
+  uiTasks_.PostToUi([this] { RecordDownloadAverageSpeed(speeds_); });
 }
 
-InstalledComponentMap CMainWnd::Components() const {
-  std::lock_guard<std::mutex> lock(componentsLock_);
-  return components_;
+void CMainWnd::OnDownloadPhaseDone() {
+  uiTasks_.PostToUi([this] {
+    if (progress_ != nullptr) progress_->SetValue(100);
+  });
+}
+
+void CMainWnd::OnRunEnded(InstallStage stage, int32_t errorCode) {
+  if (stage == StageDone) {
+    uiTasks_.PostToUi([this] { OnInstallComplete(); });
+    return;
+  }
+  MLOG_ERROR(kTagMainWnd) << "install failed. error code: " << errorCode;
+  uiTasks_.PostToUi([this, errorCode] { OnInstallFailed(errorCode); });
 }
 
 void CMainWnd::ReportEvent(int32_t code, int32_t value5, int32_t value6, int32_t value7) {
   DataReport::Instance().ReportEvent(code, value5, value6, value7);
 }
 
-void CMainWnd::ReportClick(int32_t button) { DataReport::Instance().ReportClick(button); }
+void CMainWnd::ReportFailedRunShown(int32_t code) { ReportEvent(report::kEventRunFailedShown, code); }
 
-void CMainWnd::SetComponentPath(int32_t id, const std::wstring& path) {
-  std::lock_guard<std::mutex> lock(componentsLock_);
-  components_[id].path = path;
-}
+void CMainWnd::ReportClick(int32_t button) { DataReport::Instance().ReportClick(button); }
 
 namespace mainwnd_state {
 int32_t& BackgroundIndex() {

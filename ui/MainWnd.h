@@ -1,8 +1,8 @@
 // The main window: its five pages ("start", "custom_install", "installing", "complete",
-// "error") and the install pipeline's state and members (their files are in component/,
-// one per phase). Its constructor needs no native window, so the silent window and the
-// windowless silent run take the same steps. Results of the worker reach the UI thread
-// only through the window's UiTaskQueue.
+// "error"), shown over an install run that it observes. The run (component/InstallRun.h)
+// owns the stage, the error code and the installed state; the window hears of the run on
+// the worker and turns each piece of news into one task for its UI thread
+// (UiTaskQueue). Its constructor needs no native window.
 #pragma once
 
 #include <atomic>
@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "component/ComponentItem.h"
-#include "component/ComponentList.h"
-#include "ui/InstallStage.h"
+#include "component/InstallObserver.h"
+#include "component/InstallRun.h"
+#include "component/InstallStage.h"
 #include "ui/SpeedSamples.h"
 #include "ui/UiTaskQueue.h"
 #include "uikit/WindowImplBase.h"
@@ -25,50 +26,50 @@ inline constexpr wchar_t kMainLayoutFile[] = L"mireldownloader.xml";
 // The native window's title (the tests find the window by it).
 inline constexpr wchar_t kMainWindowTitle[] = L"MirelDownloader";
 
-class CMainWnd : public uikit::WindowImplBase {
+class CMainWnd : public uikit::WindowImplBase, public InstallObserver {
  public:
-  CMainWnd();  // UI thread: reads the installed state of every enabled component
+  // UI thread: a window over `run`, which outlives it; the window becomes its observer.
+  explicit CMainWnd(InstallRun& run);
   ~CMainWnd() override;
+
+  // Main thread, before the run is built: the installed state of the enabled components
+  // (read from the registry, each logged).
+  static InstalledComponentMap GetNeedInstallComponentLocalInfo(const std::vector<int32_t>& enabledIds);
 
   // Main thread, before Create: hands the skin archive to the toolkit and loads the
   // locale table of the configured language.
   virtual void LoadSkin();
 
-  // Worker: one install run, queued on the pool at most once per window.
-  void DoInstallComponent();
-
-  // The run's end, called after stage and error code are final: from the worker on
-  // success or failure, from the UI thread when nothing needs installing. The page
-  // switch always happens on the UI thread.
+  // The run's end, on the UI thread: the completion page, or the error page of `code`.
+  // Also called when nothing needed installing.
   virtual void OnInstallComplete();
-  virtual void OnInstallFailed();
+  virtual void OnInstallFailed(int32_t code);
 
   // Any thread: the queue through which work reaches the UI thread.
   UiTaskQueue& UiTasks() { return uiTasks_; }
 
+  // The run's news (worker): each queues one task for the UI thread.
+  void OnTransferStarted() override;
+  void OnTransferProgress(uint32_t percent, uint32_t speedKBps) override;
+  void OnTransferEnded() override;
+  void OnDownloadPhaseDone() override;
+  void OnInstallPhaseStarted() override;
+  void OnInstallPhaseEnded() override;
+  void OnRunEnded(InstallStage stage, int32_t errorCode) override;
+
   // UI thread: shows one progress update of the current package transfer.
   virtual void OnDownloadProgress(uint32_t percent, uint32_t speedKBps);
-  // Worker: starts a package transfer's samples; its progress goes through
-  // PostDownloadProgress with the generation returned.
-  uint32_t StartDownloadSamples() { return speeds_.StartDownload(); }
-  // Worker: keeps the speed in the transfer's samples at once, then queues the update for
-  // the window; an update whose transfer is no longer the current one is not shown.
-  void PostDownloadProgress(uint32_t generation, uint32_t percent, uint32_t speedKBps);
-  // Worker: average of this transfer's speed samples, KB/s (0 without samples), kept in
-  // the user's "DownloadSpeed" when there are samples. Every sample the transfer gave is
-  // counted, however far behind the window is.
-  uint32_t RecordDownloadAverageSpeed();
-  std::vector<uint32_t> SpeedSampleValues() const { return speeds_.Values(); }
+  // The average of a transfer's speed samples, KB/s (0 without samples), kept in the
+  // user's "DownloadSpeed" when there are samples. UI thread (or the windowless run's
+  // waiting thread), when the transfer has ended.
+  static uint32_t RecordDownloadAverageSpeed(const ui::SpeedSamples& speeds);
+  const ui::SpeedSamples& Speeds() const { return speeds_; }  // UI thread
 
-  // Any thread: the installed state read by the constructor, the stage and the error code.
-  bool AreAllComponentsInstalled() const;
-  InstallStage Stage() const { return stage_.load(); }
-  void SetStage(InstallStage stage) { stage_.store(stage); }
-  int32_t ErrorCode() const { return errorCode_.load(); }
-  // A copy: the worker sets install paths while the UI thread reads.
-  InstalledComponentMap Components() const;
-  // Worker (or after the run): the install queue.
-  const std::vector<ComponentItem>& NeedInstallItems() const { return needInstall_; }
+  // Any thread: the run's state.
+  bool AreAllComponentsInstalled() const { return run_.AreAllComponentsInstalled(); }
+  InstallStage Stage() const { return run_.Stage(); }
+  int32_t ErrorCode() const { return run_.ErrorCode(); }
+  InstalledComponentMap Components() const { return run_.Components(); }
 
   // UI thread: the pages.
   void HideAllPages();
@@ -77,7 +78,7 @@ class CMainWnd : public uikit::WindowImplBase {
   std::wstring VisiblePage() const;
   void StartInstall();
   void OnInstallClick();
-  void ShowErrorPage();
+  void ShowErrorPage(int32_t code);
   void ConfirmExit();
   void NextBackground();
   void AnimateInstallStatus();
@@ -85,9 +86,6 @@ class CMainWnd : public uikit::WindowImplBase {
   void Notify(uikit::TNotifyUI& msg) override;
 
  protected:
-  // Tests and subclasses: a window over a given installed state, without registry reads.
-  explicit CMainWnd(InstalledComponentMap components);
-
   // Runs `task` now when called on the UI thread, else queues it: the toolkit's controls
   // and the window's close belong to the UI thread.
   void OnUiThread(std::function<void()> task);
@@ -104,47 +102,26 @@ class CMainWnd : public uikit::WindowImplBase {
   // Install-path checks and the folder dialog (UI thread, ui/InstallPath.cpp):
   // ValidateInstallPath creates the folder and shows its own box when it refuses.
   // FinishInstall (ui/CompletionActionsWnd.cpp) starts the launcher, makes the shortcut
-  // and closes the window: on the UI thread, or on the worker in the silent window.
+  // and closes the window; UI thread.
   virtual bool ValidateInstallPath(const std::wstring& path);
   virtual void BrowseInstallPath();
   virtual void FinishInstall();
-  // Any thread: the usage reports of the window's and the run's events and of the clicks
-  // (queued on the worker pool, never waiting for the network).
+  // Any thread: the usage reports of the window's events and of the clicks (queued on the
+  // worker pool, never waiting for the network).
   static void ReportEvent(int32_t code, int32_t value5 = 0, int32_t value6 = 0, int32_t value7 = 0);
   static void ReportClick(int32_t button);
 
-  // UI thread (queued by the worker): progress bar full after the download phase, status
-  // animation while the installers run.
-  virtual void OnDownloadPhaseDone();
-  virtual void OnInstallPhaseStarted();
-  virtual void OnInstallPhaseEnded();
+ public:
+  // Any thread: the report that a failed run was shown (the error page) or ended the
+  // unattended install.
+  static void ReportFailedRunShown(int32_t code);
 
-  // Worker: set before the run fails.
-  void SetErrorCode(int32_t code) { errorCode_.store(code); }
-  // Worker: the install folder of a component once installed.
-  void SetComponentPath(int32_t id, const std::wstring& path);
+ protected:
 
-  // Worker: the pipeline steps; each returns false after setting the error code.
-  // The list's bytes come back in `document`, the path of their copy on disk as the result.
-  std::wstring DownloadComponentXml(std::string& document);
-  // Parses `document` (taken: the tree is built over its bytes) and deletes the copy at `path`.
-  bool ParseComponentXml(const std::wstring& path, std::string document);
-  void GetNeedInstallComponentItems();
-  bool CheckNeedInstallComponentItems();
-  bool DownloadComponent();
-  bool InstallComponent();
+  InstallRun& Run() { return run_; }
 
  private:
-  // UI thread, from the constructor: the installed state of the enabled components.
-  void GetNeedInstallComponentLocalInfo();
-  // Worker: nullptr on success, else the stop message.
-  const char* RunInstallSteps();
-
-  std::atomic<InstallStage> stage_{StageIdle};
-  mutable std::mutex componentsLock_;  // the worker sets paths while the UI thread reads
-  InstalledComponentMap components_;   // filled by the constructor
-  std::atomic<int32_t> errorCode_{0};
-
+  InstallRun& run_;
   UiTaskQueue uiTasks_;
   const DWORD uiThread_;  // the thread that constructed the window runs its pages
 
@@ -154,13 +131,7 @@ class CMainWnd : public uikit::WindowImplBase {
   uikit::CControlUI* statusLabel_ = nullptr;
   bool useDefaultBackgrounds_ = false;
 
-  // Worker only.
-  ComponentItemMap defaultItems_;
-  ComponentItemMap channelItems_;
-  std::vector<int32_t> needInstallIds_;
-  std::vector<ComponentItem> needInstall_;
-
-  ui::SpeedSamples speeds_;  // worker: started, appended and averaged; read by tests
+  ui::SpeedSamples speeds_;  // UI thread: the current transfer's
 };
 
 // Process-wide counters of all main windows (UI thread): the background number and the

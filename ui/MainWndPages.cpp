@@ -69,7 +69,7 @@ void CMainWnd::OnPrepare() {
   if (bkgLayout_ != nullptr) bkgLayout_->SetTimer(kBackgroundTimer, kBackgroundPeriodMs);
 
   if (AreAllComponentsInstalled()) {
-    SetStage(StageDone);
+    run_.SetStage(StageDone);
     MLOG_INFO(kTagMainWnd) << "all needed component installed.";
     ReportEvent(report::kEventAllInstalled);
     OnInstallComplete();
@@ -162,19 +162,20 @@ void CMainWnd::StartInstall() {
     statusLabel_->SetText(uikit::Widen(ui::DownloadStatusText(LocaleText, 0)));
   }
   ShowPage(L"installing");
-  // The entry point stops (joins) the pool before it deletes the window.
-  minilib::WorkerPool::Instance().Post(minilib::Callback<void()>([this] { DoInstallComponent(); }));
+  run_.SetInstallPath(GlobalConfig::Instance().installPath());
+  // The run outlives the pool: the session's end stops (joins) the pool before the run goes.
+  InstallRun& run = run_;
+  minilib::WorkerPool::Instance().Post(minilib::Callback<void()>([&run] { run.DoInstallComponent(); }));
 }
 
-void CMainWnd::ShowErrorPage() {
+void CMainWnd::ShowErrorPage(int32_t code) {
   HideAllPages();
-  const int32_t code = ErrorCode();
   const std::string text = ui::ErrorPageText(LocaleText, code);
   const std::wstring shown = uikit::Widen(text);
   if (uikit::CControlUI* label = FindControl(L"error_text")) label->SetText(shown);
   MLOG_INFO(kTagMainWnd) << "error page shown: " << shown;
   ShowPage(L"error");
-  ReportEvent(report::kEventRunFailedShown, code);
+  ReportFailedRunShown(code);
 }
 
 void CMainWnd::ConfirmExit() {
@@ -202,21 +203,21 @@ void CMainWnd::AnimateInstallStatus() {
   statusLabel_->SetText(uikit::Widen(ui::InstallStatusText(LocaleText, dots)));
 }
 
-void CMainWnd::OnDownloadProgress(uint32_t percent, uint32_t /*speedKBps: kept by PostDownloadProgress*/) {
+void CMainWnd::OnDownloadProgress(uint32_t percent, uint32_t /*speedKBps: kept by OnTransferProgress*/) {
   if (progress_ != nullptr) progress_->SetValue(static_cast<int>(percent > 100 ? 101 : percent));
   if (statusLabel_ != nullptr) {
     statusLabel_->SetText(uikit::Widen(ui::DownloadStatusText(LocaleText, percent)));
   }
 }
 
-void CMainWnd::OnDownloadPhaseDone() {
-  if (progress_ != nullptr) progress_->SetValue(100);
-}
-
 void CMainWnd::OnInstallPhaseStarted() {
-  if (statusLabel_ != nullptr) statusLabel_->SetTimer(kStatusTimer, kStatusPeriodMs);
+  uiTasks_.PostToUi([this] {
+    if (statusLabel_ != nullptr) statusLabel_->SetTimer(kStatusTimer, kStatusPeriodMs);
+  });
 }
 
 void CMainWnd::OnInstallPhaseEnded() {
-  if (statusLabel_ != nullptr) statusLabel_->KillTimer(kStatusTimer);
+  uiTasks_.PostToUi([this] {
+    if (statusLabel_ != nullptr) statusLabel_->KillTimer(kStatusTimer);
+  });
 }

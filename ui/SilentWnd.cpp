@@ -1,9 +1,5 @@
 #include "ui/SilentWnd.h"
 
-#include "minilib/Log.h"
-#include "minilib/LogTags.h"
-#include "report/ReportEvents.h"
-
 void CSlientWnd::OnPrepare() {
   // On screen only from creation to this first paint.
   ShowWindow(false);
@@ -13,11 +9,10 @@ void CSlientWnd::OnPrepare() {
 
 void CSlientWnd::OnInstallComplete() {
   // Nobody can clear "create_icon_opt" here: the layout selects it.
-  OnUiThread([this] { FinishInstall(); });
+  FinishInstall();
 }
 
-void CSlientWnd::OnInstallFailed() {
-  MLOG_ERROR(kTagMainWnd) << "install failed. error code: " << ErrorCode();
-  ReportEvent(report::kEventRunFailedShown, ErrorCode());
-  OnUiThread([this] { Close(1); });
+void CSlientWnd::OnInstallFailed(int32_t code) {
+  ReportFailedRunShown(code);
+  Close(1);
 }

@@ -7,13 +7,11 @@
 
 class CSlientWnd : public CMainWnd {
  public:
-  CSlientWnd() = default;
-  ~CSlientWnd() override = default;
+  using CMainWnd::CMainWnd;
 
-  // Worker after a run (UI thread when nothing needed installing); the hand-over and the
-  // close run on the UI thread.
+  // UI thread, at the run's end (or at once when nothing needed installing).
   void OnInstallComplete() override;
-  void OnInstallFailed() override;
+  void OnInstallFailed(int32_t code) override;
 
  protected:
   void OnPrepare() override;  // UI thread, at the first paint

@@ -1,35 +1,29 @@
-// The speed samples of one package download, KB/s. The worker starts each download with
-// StartDownload, adds each sample as the transfer reports it and averages them when it
-// ends. The generation also tags the window's queued progress updates: one of the
-// previous package that the UI thread reaches after the next download started is stale
-// (IsCurrent is false) and is not shown. Any thread.
+// The speed samples of one package transfer, KB/s, kept by the UI thread as the transfer's
+// updates reach it. The updates, the transfer's start and its end arrive through one queue
+// in the order the worker sent them, so the average taken at the end covers exactly that
+// transfer. UI thread only.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <mutex>
 #include <vector>
 
 namespace ui {
 
 class SpeedSamples {
  public:
-  static constexpr size_t kMaxSamples = 3000;  // later samples of one download are dropped
+  static constexpr size_t kMaxSamples = 3000;  // later samples of one transfer are dropped
 
-  // Worker: empties the samples; returns the new download's generation.
-  uint32_t StartDownload();
-  // Any thread: true when `generation` is the current download's.
-  bool IsCurrent(uint32_t generation) const;
-  // Worker: keeps `speed` when it belongs to the current download and there is room.
-  void Add(uint32_t generation, uint32_t speed);
-  // Worker: the mean of the samples, 0 without samples.
+  // A new transfer: the previous one's samples go.
+  void StartDownload() { samples_.clear(); }
+  // Keeps `speed` while there is room.
+  void Add(uint32_t speed);
+  // The mean of the samples, 0 without samples.
   uint32_t Average() const;
-  size_t Count() const;
-  std::vector<uint32_t> Values() const;
+  size_t Count() const { return samples_.size(); }
+  const std::vector<uint32_t>& Values() const { return samples_; }
 
  private:
-  mutable std::mutex lock_;
-  uint32_t generation_ = 0;
   std::vector<uint32_t> samples_;
 };
 

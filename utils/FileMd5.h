@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "utils/FileDigests.h"
+
 namespace utils {
 
 // 32 lower-case hexadecimal digits, or the empty text on any failure (logged).
@@ -18,10 +20,6 @@ std::wstring GetHandleHexMd5(HANDLE file, const std::wstring& path);
 
 // Both digests from one read of the file; each is lower-case hexadecimal, or empty on a
 // failure (logged). sha256 stays empty unless asked for.
-struct FileDigests {
-  std::wstring md5;
-  std::wstring sha256;
-};
 FileDigests GetFileDigests(const std::wstring& path, bool withSha256);
 FileDigests GetHandleDigests(HANDLE file, const std::wstring& path, bool withSha256);
 

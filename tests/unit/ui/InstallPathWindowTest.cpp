@@ -14,6 +14,7 @@
 #include "config/GlobalConfig.h"
 #include "minilib/UniqueHandle.h"
 #include "ui/InstallPath.h"
+#include "tests/helpers/IdleRun.h"
 #include "ui/MainWnd.h"
 #include "ui/MessageBox.h"
 #include "uikit/SkinStore.h"
@@ -22,9 +23,9 @@
 
 namespace {
 
-class PathWnd : public CMainWnd {
+class PathWnd : private WithIdleRun, public CMainWnd {
  public:
-  PathWnd() : CMainWnd(Missing()) {}
+  PathWnd() : WithIdleRun(Missing()), CMainWnd(idle.Run()) {}
   using CMainWnd::BrowseInstallPath;
   using CMainWnd::ValidateInstallPath;
   int prepared = 0;

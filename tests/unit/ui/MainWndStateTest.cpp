@@ -1,6 +1,6 @@
-// The main window's state without a native window: stale progress of a replaced transfer,
-// the component map shared by worker and UI thread, the product key's clean-up, and the
-// windowless run's wait when its events are missing.
+// The main window's side of a run without a native window: the run's news turned into UI
+// tasks and the download speed they record, the product key's clean-up, and the windowless
+// run's wait when its events are missing.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -10,33 +10,22 @@
 #include <thread>
 #include <vector>
 
+#include "component/InstallError.h"
 #include "config/ProductNames.h"
 #include "minilib/UniqueHandle.h"
 #include "ui/MainWnd.h"
 #include "ui/ProductKeyCleanup.h"
 #include "ui/RunWait.h"
+#include "tests/helpers/IdleRun.h"
 
 namespace {
 
-class StateWnd : public CMainWnd {
+class StateWnd : private WithIdleRun, public CMainWnd {
  public:
-  explicit StateWnd(InstalledComponentMap components = {}) : CMainWnd(std::move(components)) {}
-  using CMainWnd::SetComponentPath;
+  explicit StateWnd(InstalledComponentMap components = {})
+      : WithIdleRun(std::move(components)), CMainWnd(idle.Run()) {}
+  IdleRun& Idle() { return idle; }
 };
-
-TEST(MainWndState, ProgressOfAReplacedTransferDoesNotReachTheNextOnesSamples) {
-  StateWnd wnd;
-  // The worker: the first package's last updates are still queued when the second starts.
-  const uint32_t first = wnd.StartDownloadSamples();
-  wnd.PostDownloadProgress(first, 99, 7000);
-  wnd.PostDownloadProgress(first, 100, 7100);
-  const uint32_t second = wnd.StartDownloadSamples();
-  wnd.PostDownloadProgress(second, 0, 0);
-  wnd.PostDownloadProgress(second, 10, 20);
-  wnd.UiTasks().RunUiTasks();  // the UI thread catches up only now
-  EXPECT_EQ(wnd.SpeedSampleValues(), (std::vector<uint32_t>{0, 20}));
-  EXPECT_EQ(wnd.RecordDownloadAverageSpeed(), 10u);
-}
 
 // "DownloadSpeed" as the registry holds it, or nullopt when absent.
 std::optional<DWORD> StoredDownloadSpeed() {
@@ -51,9 +40,8 @@ std::optional<DWORD> StoredDownloadSpeed() {
 
 TEST(MainWndState, DownloadSpeedKeepsTheLastTransfersAverage) {
   ::RegDeleteKeyW(HKEY_CURRENT_USER, config::kGameDownloadKey);
-  StateWnd wnd;
-  // A transfer without samples (none was ever started) leaves nothing behind.
-  EXPECT_EQ(wnd.RecordDownloadAverageSpeed(), 0u);
+  // A transfer without samples leaves nothing behind.
+  EXPECT_EQ(CMainWnd::RecordDownloadAverageSpeed(ui::SpeedSamples{}), 0u);
   EXPECT_EQ(StoredDownloadSpeed(), std::nullopt);
 
   const struct {
@@ -65,35 +53,56 @@ TEST(MainWndState, DownloadSpeedKeepsTheLastTransfersAverage) {
       {{0, 4096, 4096}, 2730},
   };
   for (const auto& t : transfers) {
-    const uint32_t generation = wnd.StartDownloadSamples();
-    for (uint32_t speed : t.samples) wnd.PostDownloadProgress(generation, 50, speed);
-    // The worker averages at once, while the window has not shown a single update yet.
-    EXPECT_EQ(wnd.RecordDownloadAverageSpeed(), t.stored);
+    ui::SpeedSamples samples;
+    for (uint32_t speed : t.samples) samples.Add(speed);
+    EXPECT_EQ(CMainWnd::RecordDownloadAverageSpeed(samples), t.stored);
     // Each transfer replaces the previous one's figure.
     EXPECT_EQ(StoredDownloadSpeed(), std::optional<DWORD>(t.stored)) << t.samples.size();
   }
-  wnd.UiTasks().RunUiTasks();
-  EXPECT_EQ(StoredDownloadSpeed(), std::optional<DWORD>(transfers[2].stored)) << "showing the updates counts nothing twice";
   ::RegDeleteKeyW(HKEY_CURRENT_USER, config::kGameDownloadKey);
 }
 
-TEST(MainWndState, ComponentPathsSetByTheWorkerWhileTheUiThreadReads) {
+// The worker sends two transfers' news before the UI thread gets to any of them: each
+// transfer's average covers exactly its own updates, however far behind the window is.
+TEST(MainWndState, EachTransfersAverageCoversItsOwnUpdatesWhenTheWindowIsBehind) {
+  ::RegDeleteKeyW(HKEY_CURRENT_USER, config::kGameDownloadKey);
+  StateWnd wnd;
+  std::thread worker([&] {
+    wnd.OnTransferStarted();
+    wnd.OnTransferProgress(0, 0);
+    wnd.OnTransferProgress(99, 7000);
+    wnd.OnTransferProgress(100, 7100);
+    wnd.OnTransferEnded();
+    wnd.OnTransferStarted();
+    wnd.OnTransferProgress(0, 0);
+    wnd.OnTransferProgress(10, 20);
+  });
+  worker.join();
+  EXPECT_EQ(StoredDownloadSpeed(), std::nullopt);  // nothing is done on the worker
+  wnd.UiTasks().RunUiTasks();
+  EXPECT_EQ(StoredDownloadSpeed(), std::optional<DWORD>(4700));  // (0 + 7000 + 7100) / 3
+  EXPECT_EQ(wnd.Speeds().Values(), (std::vector<uint32_t>{0, 20}));  // the second transfer's so far
+  wnd.OnTransferEnded();
+  wnd.UiTasks().RunUiTasks();
+  EXPECT_EQ(StoredDownloadSpeed(), std::optional<DWORD>(10));
+  ::RegDeleteKeyW(HKEY_CURRENT_USER, config::kGameDownloadKey);
+}
+
+// A run on a worker tells the window its end; the window reads the run's state from any
+// thread, and the page waits for the UI thread.
+TEST(MainWndState, TheWindowReadsTheStateOfTheRunItObserves) {
   InstalledComponentMap start;
   start[7].installed = false;
   StateWnd wnd(start);
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    for (int32_t id = 100; id < 4000; ++id) wnd.SetComponentPath(id, L"C:\\Program Files\\x");
-    done = true;
-  });
-  size_t reads = 0;
-  while (!done.load()) {
-    EXPECT_FALSE(wnd.AreAllComponentsInstalled());
-    reads += wnd.Components().size();
-  }
+  wnd.Idle().Edges().listError = kInstallErrorListDownload;
+  EXPECT_EQ(wnd.Stage(), StageIdle);
+  std::thread worker([&] { wnd.Idle().Run().DoInstallComponent(); });
   worker.join();
-  EXPECT_EQ(wnd.Components().size(), 3901u);
-  EXPECT_EQ(wnd.Components().at(3999).path, L"C:\\Program Files\\x");
+  EXPECT_EQ(wnd.Stage(), StageFailed);
+  EXPECT_EQ(wnd.ErrorCode(), kInstallErrorListDownload);
+  EXPECT_FALSE(wnd.AreAllComponentsInstalled());
+  EXPECT_EQ(wnd.Components().size(), 1u);
+  wnd.UiTasks().RunUiTasks();  // the error page's task, without a native window to show it on
 }
 
 // The product key in the 32-bit view, as the program writes it.
@@ -146,22 +155,6 @@ TEST_F(ProductKey, AnEmptyKeyGoesWithItsValuesAKeyWithASubkeyStays) {
     Remove();
   }
   EXPECT_FALSE(RemoveEmptyProductKey());  // no key: nothing to do
-}
-
-TEST_F(ProductKey, TheWindowRemovesItUnlessTheInstallFinished) {
-  struct Case {
-    InstallStage stage;
-    bool kept;
-  };
-  for (const Case c : {Case{StageIdle, false}, Case{StageFailed, false}, Case{StageDone, true}}) {
-    Make(false);
-    {
-      StateWnd wnd;
-      wnd.SetStage(c.stage);
-    }
-    EXPECT_EQ(Exists(), c.kept) << static_cast<int>(c.stage);
-    Remove();
-  }
 }
 
 // A windowless run whose end event could not be made: the wait still lasts until the run

@@ -5,9 +5,11 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/GlobalConfig.h"
+#include "tests/helpers/IdleRun.h"
 #include "ui/MainWnd.h"
 #include "ui/MessageBox.h"
 #include "uikit/SkinStore.h"
@@ -15,10 +17,10 @@
 
 namespace {
 
-class TestWnd : public CMainWnd {
+class TestWnd : private WithIdleRun, public CMainWnd {
  public:
-  explicit TestWnd(InstalledComponentMap components) : CMainWnd(std::move(components)) {}
-  using CMainWnd::SetErrorCode;
+  explicit TestWnd(InstalledComponentMap components)
+      : WithIdleRun(std::move(components)), CMainWnd(idle.Run()) {}
   int prepared = 0;
 
  protected:
@@ -197,23 +199,24 @@ TEST_F(MainWindow, ProgressUpdatesMoveTheBarAndKeepEverySpeed) {
   auto wnd = Open(Missing(7));
   auto* bar = wnd->FindControl<uikit::CProgressUI>(L"installing_progress");
   ASSERT_NE(bar, nullptr);
-  const uint32_t first = wnd->StartDownloadSamples();
-  wnd->PostDownloadProgress(first, 40, 512);
-  wnd->PostDownloadProgress(first, 40, 600);
+  wnd->OnTransferStarted();
+  wnd->OnTransferProgress(40, 512);
+  wnd->OnTransferProgress(40, 600);
+  EXPECT_EQ(bar->GetValue(), 0);  // queued, not shown by the caller's thread
   wnd->UiTasks().RunUiTasks();
   EXPECT_EQ(bar->GetValue(), 40);
-  EXPECT_EQ(wnd->SpeedSampleValues(), (std::vector<uint32_t>{512, 600}));
+  EXPECT_EQ(wnd->Speeds().Values(), (std::vector<uint32_t>{512, 600}));
   EXPECT_EQ(wnd->FindControl(L"install_status_text")->GetText(), En("wnd_downloading_status") + L"40%");
   wnd->OnDownloadProgress(250, 1);  // out of range: the bar stays, the text follows
   EXPECT_EQ(bar->GetValue(), 40);
   EXPECT_EQ(wnd->FindControl(L"install_status_text")->GetText(), En("wnd_downloading_status") + L"250%");
 
   // The next package, its updates queued as the worker queues them.
-  const uint32_t generation = wnd->StartDownloadSamples();
-  for (uint32_t i = 0; i < 3001; ++i) wnd->PostDownloadProgress(generation, i % 101, i == 3000 ? 99999 : 5);
+  wnd->OnTransferStarted();
+  for (uint32_t i = 0; i < 3001; ++i) wnd->OnTransferProgress(i % 101, i == 3000 ? 99999 : 5);
   wnd->UiTasks().RunUiTasks();
-  EXPECT_EQ(wnd->SpeedSampleValues().size(), 3000u);
-  EXPECT_EQ(wnd->RecordDownloadAverageSpeed(), 5u);
+  EXPECT_EQ(wnd->Speeds().Values().size(), 3000u);
+  EXPECT_EQ(CMainWnd::RecordDownloadAverageSpeed(wnd->Speeds()), 5u);
   EXPECT_EQ(bar->GetValue(), 3000 % 101);
 }
 
@@ -234,9 +237,8 @@ TEST_F(MainWindow, StatusDotsCycleOnTheStatusTimer) {
 
 TEST_F(MainWindow, ErrorPageShowsTheCodesTextAndTheCode) {
   auto wnd = Open(Missing(7));
-  wnd->SetErrorCode(17);
-  wnd->SetStage(StageFailed);
-  wnd->OnInstallFailed();  // from the worker: the page comes through the task queue
+  std::thread worker([&] { wnd->OnRunEnded(StageFailed, 17); });  // the page comes through the task queue
+  worker.join();
   EXPECT_EQ(wnd->VisiblePage(), L"start");
   PumpUntil([&] { return wnd->VisiblePage() == L"error"; });
   EXPECT_EQ(wnd->VisiblePage(), L"error");
@@ -245,7 +247,7 @@ TEST_F(MainWindow, ErrorPageShowsTheCodesTextAndTheCode) {
 
 TEST_F(MainWindow, CompletionFromTheWorkerSwitchesThePageOnTheUiThread) {
   auto wnd = Open(Missing(7));
-  std::thread worker([&] { wnd->OnInstallComplete(); });
+  std::thread worker([&] { wnd->OnRunEnded(StageDone, 0); });
   worker.join();
   EXPECT_EQ(wnd->VisiblePage(), L"start");  // not switched on the worker
   PumpUntil([&] { return wnd->VisiblePage() == L"complete"; });
