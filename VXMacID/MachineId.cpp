@@ -38,11 +38,4 @@ bool ComputeMachineId(const HardwareReadings& hardware, IdProfileFile profile, u
   return true;
 }
 
-bool ComputeMachineId(const MachineIdInputs& inputs, uint8_t* id) {
-  return ComputeMachineId(inputs.hardware, inputs.profilePath.empty() ? IdProfileFile() : OpenIdProfileAt(inputs.profilePath),
-                          id);
-}
-
-bool ComputeMachineId(uint8_t* id) { return ComputeMachineId(ReadHardware(), OpenIdProfile(), id); }
-
 }  // namespace VXMacID

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "VXMacID/IdProfile.h"
 #include "VXMacID/MachineTexts.h"
@@ -16,19 +15,10 @@ namespace VXMacID {
 HardwareReadings ReadHardware();
 
 // Writes the identifier into `id` (16 bytes): the profile's when it still belongs to this
-// machine, else the MD5 of the source text, which is then written to the profile. Logs
-// whether the profile was reused, written, or could not hold it. Always true.
+// machine, else the MD5 of the source text, which is then written to the profile (if it
+// holds a file). Logs whether the profile was reused, written, or could not hold it.
+// Always true. The program passes ReadHardware() and OpenIdProfile(); tests pass given
+// hardware and prepared profiles.
 bool ComputeMachineId(const HardwareReadings& hardware, IdProfileFile profile, uint8_t* id);
-
-// The same against the profile at `profilePath` (none when empty): for tests with
-// prepared profiles and given hardware.
-struct MachineIdInputs {
-  HardwareReadings hardware;
-  std::string profilePath;
-};
-bool ComputeMachineId(const MachineIdInputs& inputs, uint8_t* id);
-
-// This machine's hardware and the user's profile.
-bool ComputeMachineId(uint8_t* id);
 
 }  // namespace VXMacID

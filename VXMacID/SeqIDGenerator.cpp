@@ -17,7 +17,8 @@ bool CSeqIDGenerator::Generate(uint8_t* id, IdOutcome* outcome) {
   SharedIdBlock* block = ProcessIdBlock();
   MachineId result{};
   const IdResult how = ObtainSharedId(
-      block ? *block : own, [](uint8_t* out) { ComputeMachineId(out); }, SystemWaitClock(), kIdWaitLimitMs, result);
+      block ? *block : own, [](uint8_t* out) { ComputeMachineId(ReadHardware(), OpenIdProfile(), out); },
+      SystemWaitClock(), kIdWaitLimitMs, result);
   if (how.outcome == IdOutcome::ComputedAfterWaiting) {
     MLOG_WARN(kTagReport) << "machine id not shared after waiting " << static_cast<unsigned>(how.waitedMs)
                           << " ms (block state " << static_cast<unsigned>(how.lastState) << "): computed by this copy";

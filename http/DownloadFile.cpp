@@ -51,12 +51,7 @@ struct Server {
 std::optional<DownloadResult> OpenRoute(const std::wstring& agent, const ProxyRoute& route, Server& server) {
   server.connection.Reset();
   server.session.Reset(OpenRouteSession(agent, route));
-  if (!server.session) {
-    const DWORD error = GetLastError();
-    if (!route.IsDefault())
-      MLOG_WARN(kTagDownload) << "WinHttpOpen for proxy " << route.proxy << " failed error code: " << error;
-    return Failure(DownloadError::kOpen, error);
-  }
+  if (!server.session) return Failure(DownloadError::kOpen, GetLastError());
   server.route = route;
   server.connection.Reset(WinHttpConnect(server.session.Get(), server.host.c_str(), server.port, 0));
   if (!server.connection) return Failure(DownloadError::kConnect, GetLastError());
@@ -160,14 +155,9 @@ PartialRecord ProbeHead(const Server& server, const std::wstring& url, DWORD& re
 // The next route after `tried` failed to carry the HEAD: the system default, then the
 // user's settings; none when those were tried already.
 std::optional<ProxyRoute> NextRoute(const Server& server, const std::wstring& url, const std::vector<ProxyRoute>& tried) {
-  auto triedAlready = [&tried](const ProxyRoute& route) {
-    return std::find(tried.begin(), tried.end(), route) != tried.end();
-  };
-  if (!triedAlready(ProxyRoute{})) return ProxyRoute{};
+  if (std::find(tried.begin(), tried.end(), ProxyRoute{}) == tried.end()) return ProxyRoute{};
   uint32_t lookupError = 0;
-  ProxyRoute user = FindUserProxyRoute(server.session.Get(), url, lookupError);
-  if (user.IsDefault() || triedAlready(user)) return std::nullopt;
-  return user;
+  return ChooseFallbackRoute(FindUserProxyRoute(server.session.Get(), url, lookupError), tried);
 }
 
 // Opens the route to the URL's host and sends the HEAD on it: the route remembered for the

@@ -142,7 +142,6 @@ HINTERNET HttpRequest::SessionForRoute() {
     routeSession_.Reset(OpenRouteSession(userAgent, route_));
     if (!routeSession_) {
       lastError = GetLastError();
-      MLOG_WARN(kTagDownload) << "WinHttpOpen for proxy " << route_.proxy << " failed error code: " << lastError;
       return nullptr;
     }
     ApplyTimeouts(routeSession_.Get(), resolveTimeout, connectTimeout, sendTimeout, receiveTimeout);
@@ -210,22 +209,25 @@ bool HttpRequest::SendRequest(HINTERNET request) {
 }
 
 bool HttpRequest::FallBackToIeProxy(Exchange& exchange) {
-  ProxyRoute user = FindUserProxyRoute(session.Get(), url, lastError);
-  switch (user.source) {
+  // Nothing is ruled out here: each failed send asks the settings again, and a named proxy
+  // that failed is taken again by the next attempt.
+  std::optional<ProxyRoute> user = ChooseFallbackRoute(FindUserProxyRoute(session.Get(), url, lastError), {});
+  if (!user) return false;
+  switch (user->source) {
     case ProxyRouteSource::kSystemDefault:
       return false;
     case ProxyRouteSource::kNamed:
-      MLOG_INFO(kTagDownload) << "next attempt through the IE proxy " << user.proxy;
-      route_ = std::move(user);
+      MLOG_INFO(kTagDownload) << "next attempt through the IE proxy " << user->proxy;
+      route_ = std::move(*user);
       return false;
     case ProxyRouteSource::kScript:
-      MLOG_INFO(kTagDownload) << "sending again through the script's proxy " << user.proxy;
+      MLOG_INFO(kTagDownload) << "sending again through the script's proxy " << user->proxy;
       break;
     case ProxyRouteSource::kDetected:
-      MLOG_INFO(kTagDownload) << "sending again through the detected proxy " << user.proxy;
+      MLOG_INFO(kTagDownload) << "sending again through the detected proxy " << user->proxy;
       break;
   }
-  route_ = std::move(user);
+  route_ = std::move(*user);
   if (!OpenExchange(exchange)) return false;
   if (!SendRequest(exchange.request.Get())) {
     lastError = GetLastError();

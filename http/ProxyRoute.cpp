@@ -1,5 +1,6 @@
 #include "http/ProxyRoute.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "utils/AsciiCase.h"
@@ -53,6 +54,11 @@ bool IsRouteFailure(uint32_t winHttpError) {
     default:
       return false;
   }
+}
+
+std::optional<ProxyRoute> ChooseFallbackRoute(const ProxyRoute& user, const std::vector<ProxyRoute>& tried) {
+  if (user.IsDefault() || std::find(tried.begin(), tried.end(), user) != tried.end()) return std::nullopt;
+  return user;
 }
 
 std::optional<ProxyRoute> ProxyRouteBook::Find(std::wstring_view host) const {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Where a route came from: the system's WinHTTP default, the proxy named in the user's
 // settings, the proxy the configuration script at the user's own address gave, or the
@@ -26,6 +27,11 @@ struct ProxyRoute {
 // resolve, the connection failed or timed out, the proxy could not be found or used): another
 // route may reach the host. A certificate or an answer from the server is no route failure.
 bool IsRouteFailure(uint32_t winHttpError);
+
+// The route to send on after a send on another could not reach the host: the one the
+// user's settings give (`user`), unless that is the system default (nothing else to try)
+// or is among the routes `tried` already. None: there is no new route.
+std::optional<ProxyRoute> ChooseFallbackRoute(const ProxyRoute& user, const std::vector<ProxyRoute>& tried);
 
 // Host names compare without ASCII case (the configuration script may route hosts
 // differently, so the key is the host, not the whole URL).

@@ -96,6 +96,12 @@ HINTERNET OpenRouteSession(const std::wstring& userAgent, const ProxyRoute& rout
   if (route.IsDefault())
     return WinHttpOpen(userAgent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                        WINHTTP_NO_PROXY_BYPASS, 0);
-  return WinHttpOpen(userAgent.c_str(), WINHTTP_ACCESS_TYPE_NAMED_PROXY, route.proxy.c_str(),
-                     route.bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : route.bypass.c_str(), 0);
+  HINTERNET session = WinHttpOpen(userAgent.c_str(), WINHTTP_ACCESS_TYPE_NAMED_PROXY, route.proxy.c_str(),
+                                  route.bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : route.bypass.c_str(), 0);
+  if (!session) {
+    const DWORD error = GetLastError();
+    MLOG_WARN(kTagDownload) << "WinHttpOpen for proxy " << route.proxy << " failed error code: " << error;
+    SetLastError(error);  // the caller reports it too
+  }
+  return session;
 }

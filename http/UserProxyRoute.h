@@ -24,5 +24,6 @@ void RememberProxyRoute(const std::wstring& host, const ProxyRoute& route);
 void ForgetProxyRoute(const std::wstring& host);
 
 // A session opened on `route` (the system default, or the named proxy with its bypass list;
-// a per-request proxy option is not honoured by every WinHTTP). Null on failure.
+// a per-request proxy option is not honoured by every WinHTTP). Null on failure, with the
+// error left in GetLastError; a proxy's failure is logged here for both clients.
 HINTERNET OpenRouteSession(const std::wstring& userAgent, const ProxyRoute& route);

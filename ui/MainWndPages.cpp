@@ -31,17 +31,13 @@ std::string Language() { return uikit::Narrow(GlobalConfig::Instance().language(
 }  // namespace
 
 void CMainWnd::LoadSkin() {
-  const HMODULE module = ::GetModuleHandleW(nullptr);
-  const HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(kSkinResourceId), kSkinResourceType);
-  const HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
-  const DWORD size = found ? ::SizeofResource(module, found) : 0;
-  const void* bytes = loaded ? ::LockResource(loaded) : nullptr;
-  if (bytes == nullptr || size == 0) {
+  const std::string_view bytes = uikit::FindSkinResource(kSkinResourceId).bytes;
+  if (bytes.empty()) {
     MLOG_ERROR(kTagMainWnd) << "load the skin resource failed. error code: " << static_cast<unsigned>(::GetLastError());
     return;
   }
   uikit::SkinStore& skin = uikit::SkinStore::Instance();
-  skin.SetArchive(bytes, size);  // a loaded resource stays mapped: no copy
+  skin.SetArchive(bytes.data(), bytes.size());  // a loaded resource stays mapped: no copy
 
   wchar_t self[MAX_PATH] = {};
   const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);

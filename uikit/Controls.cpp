@@ -372,14 +372,9 @@ HBRUSH CEditUI::BackgroundBrush() {
 
 // ---- CRichEditUI --------------------------------------------------------------------
 
-CRichEditUI::CRichEditUI(UiNode& node) : CControlUI(node) { vAlign_ = VAlign::Top; }
-
-void CRichEditUI::PaintText(PaintContext& ctx) {
-    std::wstring text = GetShownText();
-    if (text.empty()) return;
-    UiRect area{node_.bounds.left + textPadding_.left, node_.bounds.top + textPadding_.top,
-                node_.bounds.right - textPadding_.right, node_.bounds.bottom - textPadding_.bottom};
-    DrawText(ctx, text, area, true);
+CRichEditUI::CRichEditUI(UiNode& node) : CControlUI(node) {
+    vAlign_ = VAlign::Top;
+    wordBreak_ = true;
 }
 
 // ---- factory ------------------------------------------------------------------------

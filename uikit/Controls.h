@@ -221,9 +221,6 @@ private:
 class CRichEditUI : public CControlUI {
 public:
     explicit CRichEditUI(UiNode& node);
-
-protected:
-    void PaintText(PaintContext& ctx) override;
 };
 
 // Makes the control for a node of a kind this toolkit knows, or nullptr.

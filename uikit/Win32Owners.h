@@ -1,49 +1,31 @@
-// Owners for the handle kinds the toolkit's Win32 layer holds (kept here so the toolkit
-// depends on nothing of the program): GDI objects, memory DCs, window DCs, COM pointers
-// and the GDI+ session. Move-only, one release function per kind.
+// Owners for the handle kinds the toolkit's Win32 layer holds: GDI objects, memory DCs,
+// window DCs, COM pointers and the GDI+ session. Move-only, one release function per kind.
 #pragma once
 
 #include <windows.h>
 
-#include <utility>
+#include "minilib/UniqueHandle.h"
 
 namespace uikit {
 
-template <typename T, typename Traits>
-class Owner {
-public:
-    Owner() = default;
-    explicit Owner(T value) : value_(value) {}
-    Owner(Owner&& other) noexcept : value_(std::exchange(other.value_, T{})) {}
-    Owner& operator=(Owner&& other) noexcept {
-        if (this != &other) Reset(std::exchange(other.value_, T{}));
-        return *this;
-    }
-    Owner(const Owner&) = delete;
-    Owner& operator=(const Owner&) = delete;
-    ~Owner() { Reset(); }
-
-    T Get() const { return value_; }
-    explicit operator bool() const { return value_ != T{}; }
-    void Reset(T value = T{}) {
-        if (value_ != T{}) Traits::Release(value_);
-        value_ = value;
-    }
-    T Release() { return std::exchange(value_, T{}); }
-
-private:
-    T value_{};
+// The toolkit's handle kinds as traits of the program's one owner template (header-only,
+// so the toolkit still links nothing of the program). Null is their empty value.
+template <typename H>
+struct NullEmptyTraits {
+    using Type = H;
+    static Type Empty() { return nullptr; }
+    static bool IsEmpty(Type h) { return h == nullptr; }
 };
 
-struct FontTraits { static void Release(HFONT h) { DeleteObject(h); } };
-struct BitmapTraits { static void Release(HBITMAP h) { DeleteObject(h); } };
-struct BrushTraits { static void Release(HBRUSH h) { DeleteObject(h); } };
-struct MemoryDcTraits { static void Release(HDC h) { DeleteDC(h); } };
+struct FontTraits : NullEmptyTraits<HFONT> { static void Release(HFONT h) { DeleteObject(h); } };
+struct BitmapTraits : NullEmptyTraits<HBITMAP> { static void Release(HBITMAP h) { DeleteObject(h); } };
+struct BrushTraits : NullEmptyTraits<HBRUSH> { static void Release(HBRUSH h) { DeleteObject(h); } };
+struct MemoryDcTraits : NullEmptyTraits<HDC> { static void Release(HDC h) { DeleteDC(h); } };
 
-using GdiFont = Owner<HFONT, FontTraits>;
-using GdiBitmap = Owner<HBITMAP, BitmapTraits>;
-using GdiBrush = Owner<HBRUSH, BrushTraits>;
-using MemoryDc = Owner<HDC, MemoryDcTraits>;
+using GdiFont = minilib::UniqueResource<FontTraits>;
+using GdiBitmap = minilib::UniqueResource<BitmapTraits>;
+using GdiBrush = minilib::UniqueResource<BrushTraits>;
+using MemoryDc = minilib::UniqueResource<MemoryDcTraits>;
 
 // A window's DC, released to its window.
 class WindowDc {
@@ -73,25 +55,16 @@ private:
 };
 
 template <typename I>
-class ComPtr {
-public:
-    ComPtr() = default;
-    explicit ComPtr(I* p) : p_(p) {}
-    ComPtr(ComPtr&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
-    ComPtr& operator=(ComPtr&& o) noexcept {
-        if (this != &o) { Reset(); p_ = std::exchange(o.p_, nullptr); }
-        return *this;
-    }
-    ComPtr(const ComPtr&) = delete;
-    ComPtr& operator=(const ComPtr&) = delete;
-    ~ComPtr() { Reset(); }
-    I* Get() const { return p_; }
-    I* operator->() const { return p_; }
-    explicit operator bool() const { return p_ != nullptr; }
-    void Reset() { if (p_) { p_->Release(); p_ = nullptr; } }
+struct ComTraits : NullEmptyTraits<I*> {
+    static void Release(I* p) { p->Release(); }
+};
 
-private:
-    I* p_ = nullptr;
+// A COM interface pointer holding one reference.
+template <typename I>
+class ComPtr : public minilib::UniqueResource<ComTraits<I>> {
+public:
+    using minilib::UniqueResource<ComTraits<I>>::UniqueResource;
+    I* operator->() const { return this->Get(); }
 };
 
 // Keeps GDI+ started while any holder lives (UI thread only); GDI+ objects must be

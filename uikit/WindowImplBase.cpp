@@ -4,6 +4,7 @@
 #include <windowsx.h>
 
 #include "uikit/LayoutEngine.h"
+#include "uikit/SkinResource.h"
 #include "uikit/SkinStore.h"
 #include "uikit/UiLog.h"
 #include "uikit/UiText.h"
@@ -11,8 +12,6 @@
 namespace uikit {
 
 namespace {
-
-constexpr wchar_t kSkinResourceType[] = L"ZIPRES";
 
 // The nearest control at or above `c` that takes clicks.
 CControlUI* ClickableOf(CControlUI* c) {
@@ -22,21 +21,17 @@ CControlUI* ClickableOf(CControlUI* c) {
 }
 
 bool LoadSkinResource(UINT id) {
-    HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(id), kSkinResourceType);
-    if (!found) {
+    const SkinResourceBytes skin = FindSkinResource(id);
+    if (!skin.found) {
         LogWin32Error("skin resource " + std::to_string(id) + " not found", GetLastError());
         return false;
     }
-    HGLOBAL loaded = LoadResource(module, found);
-    DWORD size = SizeofResource(module, found);
-    const void* bytes = loaded ? LockResource(loaded) : nullptr;
-    if (!bytes || size == 0) {
+    if (skin.bytes.empty()) {
         LogWin32Error("skin resource " + std::to_string(id) + " cannot be loaded", GetLastError());
         return false;
     }
     // A loaded resource stays mapped for the life of the process: no copy needed.
-    SkinStore::Instance().SetArchive(bytes, size);
+    SkinStore::Instance().SetArchive(skin.bytes.data(), skin.bytes.size());
     return true;
 }
 

@@ -18,6 +18,7 @@
 #include "uikit/FontProvider.h"
 #include "uikit/ImageCache.h"
 #include "uikit/LayoutDoc.h"
+#include "uikit/SkinResource.h"
 #include "uikit/Win32Owners.h"
 
 namespace uikit {
@@ -158,8 +159,8 @@ public:
 protected:
     // The layout file inside the skin archive.
     virtual std::wstring GetSkinFile() = 0;
-    // The program's resource holding the skin archive ("ZIPRES"); 0 keeps the archive
-    // already given to SkinStore.
+    // The program's resource holding the skin archive (found by FindSkinResource); 0 keeps
+    // the archive already given to SkinStore.
     virtual UINT GetResourceID() const { return 0; }
     // Runs once the controls are built (during creation, before the first layout and
     // paint): the place to look controls up and fill them.

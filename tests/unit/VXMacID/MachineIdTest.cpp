@@ -90,7 +90,7 @@ class MachineIdTest : public ::testing::Test {
   }
   std::string Compute(bool withDisk, std::string profilePath = "") {
     MachineId id{};
-    EXPECT_TRUE(ComputeMachineId(MachineIdInputs{Hardware(withDisk), profilePath.empty() ? AnsiPath() : profilePath},
+    EXPECT_TRUE(ComputeMachineId(Hardware(withDisk), OpenIdProfileAt(profilePath.empty() ? AnsiPath() : profilePath),
                                  id.data()));
     return IdText(id);
   }
@@ -173,7 +173,7 @@ TEST_F(MachineIdTest, WithoutAProfileTheSameIdentifierEveryTimeAndNothingStored)
   EXPECT_EQ(GetFileAttributesA(missing.c_str()), INVALID_FILE_ATTRIBUTES);
 
   MachineId id{};
-  EXPECT_TRUE(ComputeMachineId(MachineIdInputs{Hardware(false), ""}, id.data()));
+  EXPECT_TRUE(ComputeMachineId(Hardware(false), IdProfileFile(), id.data()));
   EXPECT_EQ(IdText(id), utils::Md5Hex(kMacText));
 }
 

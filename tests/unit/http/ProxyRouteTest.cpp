@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <vector>
+
 namespace {
 
 TEST(IsRouteFailure, OnlyFailuresBeforeAnyServerAnswered) {
@@ -65,6 +68,29 @@ TEST(ProxyRouteBook, KeepsWhereARouteCameFrom) {
   EXPECT_EQ(book.Find(L"dl.example"), detected);
   EXPECT_FALSE(MayOfferUserCredentials(*book.Find(L"dl.example")));
   EXPECT_NE(detected, (ProxyRoute{L"10.0.0.9:8080", L"", ProxyRouteSource::kNamed}));
+}
+
+TEST(ChooseFallbackRoute, TheUsersRouteUnlessDefaultOrTried) {
+  const ProxyRoute named{L"proxy:8080", L"", ProxyRouteSource::kNamed};
+  const ProxyRoute script{L"proxy:8080", L"<local>", ProxyRouteSource::kScript};
+  const ProxyRoute none;
+  const struct {
+    const char* what;
+    ProxyRoute user;
+    std::vector<ProxyRoute> tried;
+    std::optional<ProxyRoute> chosen;
+  } cases[] = {
+      {"named, nothing tried", named, {}, named},
+      {"named after the default", named, {none}, named},
+      {"named tried already", named, {none, named}, std::nullopt},
+      {"the same proxy from another source is another route", script, {none, named}, script},
+      {"settings give the default", none, {}, std::nullopt},
+      {"settings give the default, tried", none, {none}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ChooseFallbackRoute(c.user, c.tried), c.chosen);
+  }
 }
 
 TEST(MayOfferUserCredentials, OnlyToAProxyTheUserChose) {

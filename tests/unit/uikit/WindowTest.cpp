@@ -1,7 +1,7 @@
 // The Win32 layer: windows built from a layout in an archive made here, drawn with GDI+
 // (colours, images with alpha and dest, a missing image, the progress bar, text), input
-// turned into notifications, timers, the custom-message hook, the modal loop, and the
-// error path of a missing or broken layout.
+// turned into notifications, timers, the custom-message hook, the modal loop, wrapping,
+// and the error path of a missing or broken layout.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -46,6 +46,18 @@ const char kLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
   </VerticalLayout>
 </Window>)";
 
+// Text wider than its control, drawn white on black from the top of each control.
+const char kWrapLayout[] = R"(<?xml version="1.0" encoding="utf-8"?>
+<Window size="100,240">
+  <Font id="0" name="Arial" size="12" bold="true"/>
+  <VerticalLayout name="root" bkcolor="#FF000000">
+    <Label name="label" width="60" height="60" valign="top" textcolor="#FFFFFFFF" font="0" text="aa aa aa aa aa aa"/>
+    <Label name="label_wordbreak" width="60" height="60" valign="top" textcolor="#FFFFFFFF" font="0" text="aa aa aa aa aa aa" wordbreak="true"/>
+    <RichEdit name="rich" width="60" height="60" valign="top" textcolor="#FFFFFFFF" font="0" text="aa aa aa aa aa aa"/>
+    <RichEdit name="rich_nowordbreak" width="60" height="60" valign="top" textcolor="#FFFFFFFF" font="0" text="aa aa aa aa aa aa" wordbreak="false"/>
+  </VerticalLayout>
+</Window>)";
+
 const char kLocale[] = R"(<Locale><Text id="wnd_install" value="Install"/></Locale>)";
 
 class TestWindow : public WindowImplBase {
@@ -87,6 +99,7 @@ protected:
         archive_ = uikit_test::MakeZip({
             {"main.xml", kLayout},
             {"broken.xml", "<Window size='10,10'><VerticalLayout>"},
+            {"wrap.xml", kWrapLayout},
             {"locale/en.xml", kLocale},
             {"img/red.png", uikit_test::MakePng(4, 4, 0xFFFF0000)},
             {"img/green.png", uikit_test::MakePng(4, 4, 0xFF00FF00)},
@@ -325,6 +338,34 @@ TEST_F(UikitWindow, AMissingOrBrokenLayoutFailsCreation) {
 
 // Fonts of a Debian test prefix: Arial (Liberation Sans), DejaVu Sans, WenQuanYi Micro Hei
 // and the Thai faces of fonts-thai-tlwg.
+TEST_F(UikitWindow, WrappingFollowsWordbreakWithRichEditWrappingByDefault) {
+    auto wnd = Open(L"wrap.xml");
+    ASSERT_NE(wnd->GetHWND(), nullptr);
+    auto shot = wnd->RenderToBitmap();
+    struct Case { const wchar_t* name; bool wraps; };
+    const Case cases[] = {
+        {L"label", false},
+        {L"label_wordbreak", true},
+        {L"rich", true},
+        {L"rich_nowordbreak", false},
+    };
+    for (const Case& c : cases) {
+        CControlUI* control = wnd->FindControl(c.name);
+        ASSERT_NE(control, nullptr) << Narrow(c.name);
+        const UiRect r = control->GetPos();
+        // Light pixels on the first line always; below it only when the text wrapped.
+        auto lightIn = [&](int top, int bottom) {
+            int light = 0;
+            for (int y = top; y < bottom; ++y)
+                for (int x = r.left; x < r.right; ++x)
+                    if (((Pixel(*shot, x, y) >> 8) & 0xFF) > 0x80) ++light;
+            return light;
+        };
+        EXPECT_GT(lightIn(r.top, r.top + 14), 10) << Narrow(c.name);
+        EXPECT_EQ(lightIn(r.top + 16, r.bottom) > 0, c.wraps) << Narrow(c.name);
+    }
+}
+
 TEST_F(UikitWindow, TextIsDrawnInAFaceThatCoversIt) {
     EXPECT_TRUE(FaceCoversText(L"Arial", L"Install"));
     EXPECT_FALSE(FaceCoversText(L"Arial", L"安装"));
