@@ -93,7 +93,8 @@ class CMainWnd : public uikit::WindowImplBase, public InstallObserver {
   std::wstring GetSkinFile() override { return kMainLayoutFile; }
   std::wstring GetWindowClassName() const override { return L"MirelDownloaderWnd"; }
   UINT GetClassStyle() const override { return CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS; }
-  UINT GetResourceID() const override { return kSkinResourceId; }
+  // No GetResourceID: LoadSkin has handed the archive to the toolkit before Create, so the
+  // resource is found and indexed once.
   // The entry point deletes the window object after the modal loop.
   void OnFinalMessage(HWND) override {}
   void OnPrepare() override;

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr wchar_t kSkinResourceType[] = L"ZIPRES";
 constexpr UINT kBackgroundTimer = 0;
 constexpr UINT kStatusTimer = 1;
 constexpr UINT kBackgroundPeriodMs = 5000;
