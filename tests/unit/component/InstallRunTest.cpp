@@ -62,16 +62,25 @@ struct Outcome {
   LogCapture log;
 };
 
-void RunScripted(Outcome& out, const std::function<void(FakeInstallEdges&)>& script) {
-  out.edges.list = ListWith();
-  script(out.edges);
+// The launcher alone, not installed yet, into "D:\Games".
+InstallSettings ShopletSettings() {
   InstallSettings settings;
   settings.enabledIds = {7};
   settings.tempPath = L"C:\\Temp\\Cache\\";
   settings.installPath = L"D:\\Games";
+  return settings;
+}
+
+InstalledComponentMap NothingInstalled() {
   InstalledComponentMap installed;
   installed[7];
-  InstallRun run(settings, installed, out.edges.Edges());
+  return installed;
+}
+
+void RunScripted(Outcome& out, const std::function<void(FakeInstallEdges&)>& script) {
+  out.edges.list = ListWith();
+  script(out.edges);
+  InstallRun run(ShopletSettings(), NothingInstalled(), out.edges.Edges());
   run.SetObserver(&out.observer);
   run.DoInstallComponent();
   out.code = run.ErrorCode();
@@ -272,12 +281,7 @@ TEST(InstallRun, APackageExitCodeOf1000IsSuccess) {
 TEST(InstallRun, TheInstallFolderIsKeptForTheLauncher) {
   FakeInstallEdges edges;
   edges.list = ListWith();
-  InstallSettings settings;
-  settings.enabledIds = {7};
-  settings.tempPath = L"C:\\Temp\\Cache\\";
-  InstalledComponentMap installed;
-  installed[7];
-  InstallRun run(settings, installed, edges.Edges());
+  InstallRun run(ShopletSettings(), NothingInstalled(), edges.Edges());
   EXPECT_FALSE(run.AreAllComponentsInstalled());
   run.SetInstallPath(L"E:\\Chosen\\");  // the custom page's folder, given before the start
   run.DoInstallComponent();
@@ -288,12 +292,7 @@ TEST(InstallRun, TheInstallFolderIsKeptForTheLauncher) {
 TEST(InstallRun, ComponentsMayBeReadWhileTheRunRecordsFolders) {
   FakeInstallEdges edges;
   edges.list = ListWith();
-  InstallSettings settings;
-  settings.enabledIds = {7};
-  settings.installPath = L"D:\Games";
-  InstalledComponentMap installed;
-  installed[7];
-  InstallRun run(settings, installed, edges.Edges());
+  InstallRun run(ShopletSettings(), NothingInstalled(), edges.Edges());
   std::atomic<bool> done{false};
   std::thread worker([&] {
     run.DoInstallComponent();
@@ -306,7 +305,7 @@ TEST(InstallRun, ComponentsMayBeReadWhileTheRunRecordsFolders) {
   }
   worker.join();
   EXPECT_GT(reads, 0u);
-  EXPECT_EQ(run.Components().at(7).path, L"D:\Games\Shoplet");
+  EXPECT_EQ(run.Components().at(7).path, L"D:\\Games\\Shoplet");
 }
 
 }  // namespace
