@@ -41,13 +41,13 @@ SharedRegion OpenSharedRegion(const std::wstring& name) {
       return region;
     case utils::NamedObjectUse::Unopenable:
     case utils::NamedObjectUse::Failed:
-      MLOG_WARN(kTagReport) << "CreateFileMapping " << name << " failed. error code: " << static_cast<unsigned>(error);
+      MLOG_WARN(kTagReport) << "CreateFileMapping " << name << " failed." << minilib::ErrorCode(error);
       return region;
   }
   region.view.Reset(::MapViewOfFile(region.mapping.Get(), FILE_MAP_READ | FILE_MAP_WRITE, 0, 0, sizeof(SharedIdBlock)));
   if (!region.view) {
     MLOG_WARN(kTagReport) << "MapViewOfFile " << name
-                          << " failed. error code: " << static_cast<unsigned>(::GetLastError());
+                          << " failed." << minilib::ErrorCode(::GetLastError());
     region.mapping.Reset();
   }
   return region;
@@ -60,7 +60,7 @@ SharedIdBlock* ProcessIdBlock() {
     for (;;) {
       const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
       if (length == 0) {
-        MLOG_WARN(kTagReport) << "GetModuleFileName failed. error code: " << static_cast<unsigned>(::GetLastError());
+        MLOG_WARN(kTagReport) << "GetModuleFileName failed." << minilib::ErrorCode(::GetLastError());
         return SharedRegion();
       }
       if (length < path.size()) {

@@ -15,7 +15,7 @@ FARPROC WINAPI LoadFromSystemFolder(unsigned notification, PDelayLoadInfo info) 
   wchar_t folder[MAX_PATH] = {};
   const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) {
-    MLOG_WARN(kTagMain) << "GetSystemDirectoryW failed. error code: " << ::GetLastError();
+    MLOG_WARN(kTagMain) << "GetSystemDirectoryW failed." << minilib::ErrorCode(::GetLastError());
     return nullptr;
   }
   const std::optional<std::wstring> path = SystemDllPath(std::wstring_view(folder, length), info->szDll);
@@ -23,7 +23,7 @@ FARPROC WINAPI LoadFromSystemFolder(unsigned notification, PDelayLoadInfo info) 
   // Its own dependencies are looked for in the system folder first, too.
   HMODULE module = ::LoadLibraryExW(path->c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
   if (module == nullptr)
-    MLOG_WARN(kTagMain) << "LoadLibraryExW failed. path: " << *path << " error code: " << ::GetLastError();
+    MLOG_WARN(kTagMain) << "LoadLibraryExW failed. path: " << *path << minilib::ErrorCode(::GetLastError());
   return reinterpret_cast<FARPROC>(module);
 }
 

@@ -13,7 +13,7 @@ int32_t RunInteractiveInstall() {
   // shown by the modal loop, once centred, so it never appears at a default place first.
   if (window.Create(nullptr, kMainWindowTitle, uikit::kPopupDialogStyle, WS_EX_WINDOWEDGE) == nullptr) {
     if (window.LayoutLoadFailed()) return uikit::kLayoutLoadExitCode;
-    MLOG_ERROR(kTagMain) << "create the main window failed. error code: " << static_cast<unsigned>(GetLastError());
+    MLOG_ERROR(kTagMain) << "create the main window failed." << minilib::ErrorCode(GetLastError());
   } else {
     window.CenterWindow();
     window.ShowModal();

@@ -24,7 +24,7 @@ int WINAPI wWinMain(HINSTANCE /*hInstance*/, HINSTANCE /*hPrevInstance*/, LPWSTR
   minilib::EnableLowFragmentationHeaps();
   MLOG_INFO(kTagMain) << "MirelDownload Start.";
   if (dllSearchError != ERROR_SUCCESS) {
-    MLOG_WARN(kTagMain) << "SetDefaultDllDirectories failed. error code: " << dllSearchError;
+    MLOG_WARN(kTagMain) << "SetDefaultDllDirectories failed." << minilib::ErrorCode(dllSearchError);
   }
 
   SetUnhandledExceptionFilter(CrashDumpFilter);

@@ -23,7 +23,7 @@ class WindowlessObserver final : public InstallObserver {
   WindowlessObserver() : finished_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
     // Without the event the wait polls the flag.
     if (!finished_) {
-      MLOG_ERROR(kTagMain) << "create the run end event failed. error code: " << static_cast<unsigned>(GetLastError());
+      MLOG_ERROR(kTagMain) << "create the run end event failed." << minilib::ErrorCode(GetLastError());
     }
   }
 
@@ -48,7 +48,7 @@ class WindowlessObserver final : public InstallObserver {
     if (stage != StageDone) CMainWnd::ReportFailedRunShown(errorCode);
     finishedFlag_.store(true);
     if (finished_ && !SetEvent(finished_.Get())) {
-      MLOG_ERROR(kTagMain) << "set the run end event failed. error code: " << static_cast<unsigned>(GetLastError());
+      MLOG_ERROR(kTagMain) << "set the run end event failed." << minilib::ErrorCode(GetLastError());
     }
   }
 
@@ -96,8 +96,7 @@ int32_t RunSilentInstall() {
   const bool runNeeded = !window.AreAllComponentsInstalled();
   if (window.Create(nullptr, kMainWindowTitle, uikit::kPopupDialogStyle, WS_EX_WINDOWEDGE) == nullptr) {
     if (window.LayoutLoadFailed()) return uikit::kLayoutLoadExitCode;
-    MLOG_WARN(kTagMain) << "create the silent window failed, installing without it. error code: "
-                        << static_cast<unsigned>(GetLastError());
+    MLOG_WARN(kTagMain) << "create the silent window failed, installing without it." << minilib::ErrorCode(GetLastError());
     session.DropWindow(windowless, windowless.Tasks());
     return RunWindowless(session, windowless);
   }

@@ -37,12 +37,10 @@ bool CheckSingleton(minilib::UniqueHandle& holder) {
                            << ", not by an administrator: running without it";
       return true;
     case utils::NamedObjectUse::Unopenable:
-      MLOG_ERROR(kTagMain) << "Open singleton mutex " << name << " failed. error code: "
-                           << static_cast<unsigned>(error);
+      MLOG_ERROR(kTagMain) << "Open singleton mutex " << name << " failed." << minilib::ErrorCode(error);
       return true;
     case utils::NamedObjectUse::Failed:
-      MLOG_ERROR(kTagMain) << "Create singleton mutex " << name << " failed. error code: "
-                           << static_cast<unsigned>(error);
+      MLOG_ERROR(kTagMain) << "Create singleton mutex " << name << " failed." << minilib::ErrorCode(error);
       return true;
   }
   return true;

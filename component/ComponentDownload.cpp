@@ -106,7 +106,7 @@ std::optional<SpaceShortfall> ShortfallIn(const std::wstring& tempPath, const st
     ULARGE_INTEGER available{};
     if (error != ERROR_SUCCESS || !::GetDiskFreeSpaceExW(level.c_str(), &available, nullptr, nullptr)) {
       if (error == ERROR_SUCCESS) error = ::GetLastError();
-      MLOG_WARN(kTagComponent) << "free space of " << level << " unknown. error code: " << static_cast<unsigned>(error);
+      MLOG_WARN(kTagComponent) << "free space of " << level << " unknown." << minilib::ErrorCode(error);
       continue;
     }
     if (available.QuadPart < needed) return SpaceShortfall{level, needed, available.QuadPart, ERROR_DISK_FULL};

@@ -34,7 +34,7 @@ bool ListArrived(const HttpResult& result) { return result.ok && result.status <
 void LogListNotFetched(const std::wstring& url, const HttpResult& result) {
   const DWORD error = GetLastError();
   MLOG_ERROR(kTagComponentXml) << "download component file use " << url << " failed. http code: "
-                             << (result.ok ? result.status : 0) << " error code: " << static_cast<unsigned>(error);
+                             << (result.ok ? result.status : 0) << minilib::ErrorCode(error);
 }
 
 // One list URL of a program without a key.
@@ -157,7 +157,7 @@ bool WriteListFile(const wchar_t* file, const std::string& body) {
   if (!ok) {
     const DWORD error = GetLastError();
     MLOG_ERROR(kTagComponentXml) << "write component xml file failed. file path: " << file
-                               << " error code: " << static_cast<unsigned>(error);
+                               << minilib::ErrorCode(error);
   }
   return ok;
 }
@@ -167,7 +167,7 @@ bool WriteListFile(const wchar_t* file, const std::string& body) {
 void DeleteListFile(const std::wstring& file) {
   if (DeleteFileW(file.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND) return;
   MLOG_WARN(kTagComponentXml) << "delete component xml file failed. file path: " << file
-                            << " error code: " << static_cast<unsigned>(GetLastError());
+                            << minilib::ErrorCode(GetLastError());
 }
 
 }  // namespace

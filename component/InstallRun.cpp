@@ -71,7 +71,7 @@ InstallError CopyPackages(InstallSystem& system, const std::vector<ComponentItem
     copy.folder = runFolder + std::to_wstring(item.id) + L'\\';
     copy.file = copy.folder + item.name;
     if (const uint32_t error = system.CreateFolder(copy.folder); error != 0) {
-      MLOG_ERROR(kTagComponent) << "create directory " << copy.folder << " failed. error code: " << error;
+      MLOG_ERROR(kTagComponent) << "create directory " << copy.folder << " failed." << minilib::ErrorCode(error);
       return kInstallErrorFileReadWrite;
     }
     const std::optional<utils::FileDigests> digests = system.CopyAndDigest(item.localFile, copy.file, !item.sha256.empty());
@@ -281,7 +281,7 @@ bool InstallRun::DownloadOne(ComponentItem& item) {
     const uint32_t delay = RetryDelayMilliseconds(retry, edges_.random ? edges_.random() : 0);
     MLOG_WARN(kTagComponent) << "download component: " << item.name << " attempt " << retry
                              << " failed. error type: " << static_cast<int32_t>(result.errorType)
-                             << " error code: " << result.systemError << " bytes kept: " << static_cast<unsigned long long>(result.bytesKept)
+                             << minilib::ErrorCode(result.systemError) << " bytes kept: " << static_cast<unsigned long long>(result.bytesKept)
                              << ". retry in " << delay << " ms";
     if (edges_.sleep) edges_.sleep(delay);
     result = folder->Transfer(item.url, progress);
@@ -289,7 +289,7 @@ bool InstallRun::DownloadOne(ComponentItem& item) {
   if (!result.ok) {
     MLOG_ERROR(kTagComponent) << "download component: " << item.name
                               << " failed. error type: " << static_cast<int32_t>(result.errorType)
-                              << " error code: " << result.systemError;
+                              << minilib::ErrorCode(result.systemError);
     SetErrorCode(InstallErrorOf(result.errorType));
     Report(report::kEventDownloadFailed, static_cast<int32_t>(result.errorType), item.id,
            static_cast<int32_t>(result.systemError));
@@ -317,7 +317,7 @@ bool InstallRun::DownloadOne(ComponentItem& item) {
 bool InstallRun::InstallComponent() {
   const std::wstring& installPath = settings_.installPath;
   if (const uint32_t error = edges_.system.CreateProductKey(); error != 0) {
-    MLOG_ERROR(kTagComponent) << "create " << config::kProductKey << " reg path failed. error code: " << error;
+    MLOG_ERROR(kTagComponent) << "create " << config::kProductKey << " reg path failed." << minilib::ErrorCode(error);
     SetErrorCode(kInstallErrorRegistry);  // the components are still installed
   }
 
@@ -328,7 +328,7 @@ bool InstallRun::InstallComponent() {
     uint32_t error = 0;
     runFolder = edges_.system.CreateRunFolder(error);
     if (!runFolder) {
-      MLOG_ERROR(kTagComponent) << "create run folder failed. error code: " << error;
+      MLOG_ERROR(kTagComponent) << "create run folder failed." << minilib::ErrorCode(error);
       SetErrorCode(kInstallErrorFileReadWrite);
     } else if (const InstallError copied = CopyPackages(edges_.system, needInstall_, runFolder->Path(), copies);
                copied != kInstallOk) {
@@ -351,13 +351,13 @@ bool InstallRun::InstallComponent() {
     const RegistryWrite written = edges_.system.WriteInstallPath(item.writePathToRegKey, installFolder);
     if (written.createError != 0) {
       MLOG_ERROR(kTagComponent) << "create " << item.writePathToRegKey
-                                << " reg path failed. error code: " << written.createError;
+                                << " reg path failed." << minilib::ErrorCode(written.createError);
       SetErrorCode(kInstallErrorRegistry);
       break;
     }
     if (written.writeError != 0) {
       MLOG_ERROR(kTagComponent) << "write " << config::kInstallPathValue << " to " << item.writePathToRegKey
-                                << " failed. error code: " << written.writeError;
+                                << " failed." << minilib::ErrorCode(written.writeError);
       SetErrorCode(kInstallErrorRegistry);
       break;
     }
@@ -370,7 +370,7 @@ bool InstallRun::InstallComponent() {
     const std::wstring setupFolder = SetupFolderFor(item.localDir);
     if (edges_.system.Exists(setupFolder)) {
       if (const uint32_t error = edges_.system.RemoveTree(setupFolder); error != 0) {
-        MLOG_WARN(kTagComponent) << "delete " << setupFolder << " failed. error code: " << error;
+        MLOG_WARN(kTagComponent) << "delete " << setupFolder << " failed." << minilib::ErrorCode(error);
         SetErrorCode(kInstallErrorSetupRemove);
         break;
       }

@@ -49,7 +49,7 @@ void GlobalConfig::InitTempPath() {
     keyOpen = true;
   } catch (const winreg::RegException& e) {
     MLOG_ERROR(kTagGConfig) << "open HKEY_CURRENT_USER\\" << kProductKey << " failed. " << e.what()
-                          << " error code: " << static_cast<unsigned>(e.ErrorCode());
+                          << minilib::ErrorCode(e.ErrorCode());
   }
 
   bool readOk = false;
@@ -90,8 +90,7 @@ void GlobalConfig::InitTempPath() {
   if (const config::DownloadFolderParts parts = config::SplitDownloadFolder(tempPath_); !parts.owned.empty()) {
     utils::TrustedFolderChain chain;
     if (const DWORD error = chain.Secure(parts.base, parts.owned, utils::UsersMay::ReadAndList)) {
-      MLOG_ERROR(kTagGConfig) << "create folder " << tempPath_ << " failed." << " error code: "
-                              << static_cast<unsigned>(error);
+      MLOG_ERROR(kTagGConfig) << "create folder " << tempPath_ << " failed." << minilib::ErrorCode(error);
     }
   }
 

@@ -24,7 +24,7 @@ void GlobalConfig::InitLanguageSetting() {
       if (machine.Open(HKEY_LOCAL_MACHINE, config::kProductKey, kRegReadWrite) == ERROR_SUCCESS) {
         if (const LONG error = machine.SetDword(config::kDalvoVersionValue, 1); error != ERROR_SUCCESS) {
           MLOG_WARN(kTagGConfig) << "write " << config::kDalvoVersionValue
-                               << " reg value failed. error code: " << static_cast<unsigned>(error);
+                               << " reg value failed." << minilib::ErrorCode(error);
         }
       }
     }
@@ -33,7 +33,7 @@ void GlobalConfig::InitLanguageSetting() {
         user.Create(HKEY_CURRENT_USER, config::kProductKey) == ERROR_SUCCESS) {
       if (const LONG error = user.SetString(config::kUserLanguageValue, language_.c_str()); error != ERROR_SUCCESS) {
         MLOG_WARN(kTagGConfig) << "write " << config::kUserLanguageValue
-                             << " reg value failed. error code: " << static_cast<unsigned>(error);
+                             << " reg value failed." << minilib::ErrorCode(error);
       }
     }
   }

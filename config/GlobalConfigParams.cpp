@@ -37,7 +37,7 @@ void GlobalConfig::InitParamsFromSelf() {
   LARGE_INTEGER size = {};
   if (!file || !::GetFileSizeEx(file.Get(), &size)) {
     DWORD error = ::GetLastError();
-    MLOG_ERROR(kTagGConfig) << "get file size failed." << " error code: " << static_cast<unsigned>(error);
+    MLOG_ERROR(kTagGConfig) << "get file size failed." << minilib::ErrorCode(error);
     return;
   }
 
@@ -55,7 +55,7 @@ void GlobalConfig::InitParamsFromSelf() {
       MLOG_WARN(kTagGConfig) << "check magic failed or length is zero";
       break;
     case config::ScanStop::kHeaderReadFailed:
-      MLOG_ERROR(kTagGConfig) << "read extern data header failed." << " error code: " << scan.errorCode;
+      MLOG_ERROR(kTagGConfig) << "read extern data header failed." << minilib::ErrorCode(scan.errorCode);
       break;
     case config::ScanStop::kLengthTooLong:
       MLOG_ERROR(kTagGConfig) << "extern data length " << scan.length << " exceeds the " << scan.available
@@ -65,7 +65,7 @@ void GlobalConfig::InitParamsFromSelf() {
       MLOG_ERROR(kTagGConfig) << "cannot allocate " << scan.length << " bytes for extern data";
       break;
     case config::ScanStop::kDataReadFailed:
-      MLOG_WARN(kTagGConfig) << "read extern data failed." << " error code: " << scan.errorCode;
+      MLOG_WARN(kTagGConfig) << "read extern data failed." << minilib::ErrorCode(scan.errorCode);
       break;
     case config::ScanStop::kMd5Mismatch:
       MLOG_ERROR(kTagGConfig) << "extern data md5 is not equal to header md5. header md5: " << scan.headerMd5

@@ -31,8 +31,7 @@ bool ProcessIsRunning(uint32_t processId) {
 void RemoveFolder(const std::wstring& folder) {
   std::vector<std::wstring> failedFiles;
   if (!utils::RemoveDirectoryTree(folder, failedFiles, false)) {
-    MLOG_WARN(kTagComponent) << "delete " << folder << " failed. error code: "
-                             << static_cast<unsigned>(GetLastError());
+    MLOG_WARN(kTagComponent) << "delete " << folder << " failed." << minilib::ErrorCode(GetLastError());
   } else {
     MLOG_INFO(kTagComponent) << "run folder removed: " << folder;
   }
@@ -44,8 +43,7 @@ void RemoveFolder(const std::wstring& folder) {
 void RemoveLeftover(const std::wstring& folder) {
   utils::HeldFolder held;
   if (const DWORD error = utils::HoldFolder(folder, held, true); error != ERROR_SUCCESS) {
-    MLOG_INFO(kTagComponent) << "left-over run folder " << folder << " skipped: it cannot be held. error code: "
-                             << static_cast<unsigned>(error);
+    MLOG_INFO(kTagComponent) << "left-over run folder " << folder << " skipped: it cannot be held." << minilib::ErrorCode(error);
     return;
   }
   utils::FolderFacts facts;
@@ -55,8 +53,7 @@ void RemoveLeftover(const std::wstring& folder) {
     return;
   }
   if (!utils::RemoveHeldFolder(held)) {
-    MLOG_WARN(kTagComponent) << "delete " << folder << " failed. error code: "
-                             << static_cast<unsigned>(GetLastError());
+    MLOG_WARN(kTagComponent) << "delete " << folder << " failed." << minilib::ErrorCode(GetLastError());
   } else {
     MLOG_INFO(kTagComponent) << "run folder removed: " << folder;
   }
@@ -69,8 +66,7 @@ std::wstring RunFolderParent() {
   for (;;) {
     const UINT n = GetSystemWindowsDirectoryW(windows.data(), static_cast<UINT>(windows.size()));
     if (n == 0) {
-      MLOG_ERROR(kTagComponent) << "get windows directory failed. error code: "
-                                << static_cast<unsigned>(GetLastError());
+      MLOG_ERROR(kTagComponent) << "get windows directory failed." << minilib::ErrorCode(GetLastError());
       return {};
     }
     if (n < windows.size()) {
@@ -91,8 +87,7 @@ void RemoveLeftoverRunFolders() {
   if (!find) {
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_NOT_FOUND && error != ERROR_NO_MORE_FILES) {
-      MLOG_WARN(kTagComponent) << "look for left-over run folders in " << parent << " failed. error code: "
-                               << static_cast<unsigned>(error);
+      MLOG_WARN(kTagComponent) << "look for left-over run folders in " << parent << " failed." << minilib::ErrorCode(error);
     }
     return;  // none there, or none to be found: the run goes on
   }
@@ -118,8 +113,7 @@ DWORD RunFolder::Create() {
   for (int attempt = 0; attempt < kCreateAttempts && error == ERROR_ALREADY_EXISTS; ++attempt) {
     uint64_t random = 0;
     if (!utils::FillRandom(&random, sizeof(random))) {
-      MLOG_ERROR(kTagComponent) << "generate run folder name failed. error code: "
-                                << static_cast<unsigned>(GetLastError());
+      MLOG_ERROR(kTagComponent) << "generate run folder name failed." << minilib::ErrorCode(GetLastError());
       return ERROR_GEN_FAILURE;
     }
     const std::wstring folder = parent + RunFolderName(GetCurrentProcessId(), random);

@@ -75,14 +75,14 @@ bool OfferUserCredentials(HINTERNET request, const ProxyRoute& route) {
   DWORD supported = 0, first = 0, target = 0;
   if (!WinHttpQueryAuthSchemes(request, &supported, &first, &target)) {
     MLOG_WARN(kTagDownload) << "WinHttpQueryAuthSchemes failed proxy: " << route.proxy
-                            << " error code: " << GetLastError();
+                            << minilib::ErrorCode(GetLastError());
     return false;
   }
   const DWORD scheme = ChooseProxyAuthScheme(supported, first);
   if (scheme == 0) return false;
   if (!WinHttpSetCredentials(request, WINHTTP_AUTH_TARGET_PROXY, scheme, nullptr, nullptr, nullptr)) {
     MLOG_WARN(kTagDownload) << "WinHttpSetCredentials failed proxy: " << route.proxy << " scheme: " << scheme
-                            << " error code: " << GetLastError();
+                            << minilib::ErrorCode(GetLastError());
     return false;
   }
   return true;
@@ -209,7 +209,7 @@ std::optional<DownloadResult> SendGet(const Server& server, const std::wstring& 
     return sendError != 0 ? Failure(DownloadError::kSend, sendError) : Failure(DownloadError::kReceive, answerError);
   if (status == 0) {
     const DWORD error = GetLastError();
-    MLOG_WARN(kTagDownload) << "WinHttpQueryHeaders for the status failed url: " << url << " error code: " << error;
+    MLOG_WARN(kTagDownload) << "WinHttpQueryHeaders for the status failed url: " << url << minilib::ErrorCode(error);
     return Failure(DownloadError::kReceive, error);
   }
   if (status == kProxyAuthRequired && !server.route.IsDefault()) return ProxyRefused(server, url);

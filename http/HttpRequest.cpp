@@ -73,7 +73,7 @@ bool HttpRequest::Send(const std::wstring& method) {
                               named ? proxy.c_str() : WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) {
       lastError = GetLastError();
-      MLOG_WARN(kTagDownload) << "WinHttpOpen failed error code: " << lastError;
+      MLOG_WARN(kTagDownload) << "WinHttpOpen failed" << minilib::ErrorCode(lastError);
       return false;
     }
   }
@@ -91,7 +91,7 @@ bool HttpRequest::Send(const std::wstring& method) {
   parts.lpszExtraInfo = extraBuffer;
   parts.dwExtraInfoLength = kTargetBuffer;
   if (!WinHttpCrackUrl(url.c_str(), 0, 0, &parts)) {
-    MLOG_WARN(kTagDownload) << "WinHttpCrackUrl failed url: " << url << " error code: " << GetLastError();
+    MLOG_WARN(kTagDownload) << "WinHttpCrackUrl failed url: " << url << minilib::ErrorCode(GetLastError());
     return false;
   }
   std::wstring target = std::wstring(pathBuffer, parts.dwUrlPathLength) + std::wstring(extraBuffer, parts.dwExtraInfoLength);
@@ -112,16 +112,16 @@ bool HttpRequest::Send(const std::wstring& method) {
     if (!OpenExchange(exchange)) return false;
     if (!SendRequest(exchange.request.Get())) {
       lastError = GetLastError();
-      MLOG_WARN(kTagDownload) << "WinHttpSendRequest failed url: " << url << " error code: " << lastError;
+      MLOG_WARN(kTagDownload) << "WinHttpSendRequest failed url: " << url << minilib::ErrorCode(lastError);
       if (!FallBackToIeProxy(exchange)) continue;
     }
     if (!requestBody.empty() && !WriteBody(exchange.request.Get(), requestBody)) {
       lastError = GetLastError();
-      MLOG_WARN(kTagDownload) << "WinHttpWriteData failed error code: " << lastError;
+      MLOG_WARN(kTagDownload) << "WinHttpWriteData failed" << minilib::ErrorCode(lastError);
     }
     if (!WinHttpReceiveResponse(exchange.request.Get(), nullptr)) {
       lastError = GetLastError();
-      MLOG_WARN(kTagDownload) << "WinHttpReceiveResponse failed url: " << url << " error code: " << lastError;
+      MLOG_WARN(kTagDownload) << "WinHttpReceiveResponse failed url: " << url << minilib::ErrorCode(lastError);
       continue;
     }
     Attempt outcome = ReadResponse(exchange.request.Get());
@@ -156,7 +156,7 @@ bool HttpRequest::OpenExchange(Exchange& exchange) {
   exchange.request.Reset();
   exchange.connection.Reset(WinHttpConnect(route, host.c_str(), port_, 0));
   if (!exchange.connection) {
-    MLOG_WARN(kTagDownload) << "WinHttpConnect failed host: " << host << " error code: " << GetLastError();
+    MLOG_WARN(kTagDownload) << "WinHttpConnect failed host: " << host << minilib::ErrorCode(GetLastError());
     return false;
   }
   // The target is escaped already; WinHTTP sends it as it stands.
@@ -165,7 +165,7 @@ bool HttpRequest::OpenExchange(Exchange& exchange) {
   exchange.request.Reset(WinHttpOpenRequest(exchange.connection.Get(), method_.c_str(), target_.c_str(), nullptr,
                                             WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES, flags));
   if (!exchange.request) {
-    MLOG_WARN(kTagDownload) << "WinHttpOpenRequest failed url: " << url << " error code: " << GetLastError();
+    MLOG_WARN(kTagDownload) << "WinHttpOpenRequest failed url: " << url << minilib::ErrorCode(GetLastError());
     return false;
   }
   if (secure_ && !verifyCertificate) {
@@ -181,13 +181,13 @@ void HttpRequest::AddHeaders(HINTERNET request) {
   if (!extraHeaders.empty() &&
       !WinHttpAddRequestHeaders(request, extraHeaders.c_str(), static_cast<DWORD>(extraHeaders.size()), flags)) {
     lastError = GetLastError();
-    MLOG_WARN(kTagDownload) << "WinHttpAddRequestHeaders failed error code: " << lastError;
+    MLOG_WARN(kTagDownload) << "WinHttpAddRequestHeaders failed" << minilib::ErrorCode(lastError);
   }
   if (!requestCookie.empty()) {
     std::wstring header = L"Cookie: " + requestCookie;
     if (!WinHttpAddRequestHeaders(request, header.c_str(), static_cast<DWORD>(header.size()), flags)) {
       lastError = GetLastError();
-      MLOG_WARN(kTagDownload) << "adding the cookie header failed error code: " << lastError;
+      MLOG_WARN(kTagDownload) << "adding the cookie header failed" << minilib::ErrorCode(lastError);
     }
   }
   if (!proxyUser.empty() && (!proxy.empty() || !route_.IsDefault())) {
@@ -231,7 +231,7 @@ bool HttpRequest::FallBackToIeProxy(Exchange& exchange) {
   if (!OpenExchange(exchange)) return false;
   if (!SendRequest(exchange.request.Get())) {
     lastError = GetLastError();
-    MLOG_WARN(kTagDownload) << "WinHttpSendRequest through proxy failed error code: " << lastError;
+    MLOG_WARN(kTagDownload) << "WinHttpSendRequest through proxy failed" << minilib::ErrorCode(lastError);
     return false;
   }
   return true;
@@ -295,7 +295,7 @@ bool HttpRequest::ReadBody(HINTERNET request, std::optional<uint64_t> declaredLe
     DWORD available = 0;
     if (!WinHttpQueryDataAvailable(request, &available)) {
       lastError = GetLastError();
-      MLOG_WARN(kTagDownload) << "WinHttpQueryDataAvailable failed url: " << url << " error code: " << lastError;
+      MLOG_WARN(kTagDownload) << "WinHttpQueryDataAvailable failed url: " << url << minilib::ErrorCode(lastError);
       whole = false;
       break;
     }
@@ -319,7 +319,7 @@ bool HttpRequest::ReadBody(HINTERNET request, std::optional<uint64_t> declaredLe
     DWORD read = 0;
     if (!WinHttpReadData(request, body.data() + used, available, &read)) {
       lastError = GetLastError();
-      MLOG_WARN(kTagDownload) << "WinHttpReadData failed url: " << url << " error code: " << lastError;
+      MLOG_WARN(kTagDownload) << "WinHttpReadData failed url: " << url << minilib::ErrorCode(lastError);
       body.resize(used);
       whole = false;
       break;

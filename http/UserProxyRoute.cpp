@@ -38,9 +38,9 @@ std::optional<ProxyRoute> AskAutoProxy(HINTERNET session, const std::wstring& ur
   if (!WinHttpGetProxyForUrl(session, url.c_str(), &options, &info)) {
     lastError = GetLastError();
     if (lookup == ProxyLookup::kDetection)
-      MLOG_WARN(kTagDownload) << "WinHttpGetProxyForUrl failed detection error code: " << lastError;
+      MLOG_WARN(kTagDownload) << "WinHttpGetProxyForUrl failed detection" << minilib::ErrorCode(lastError);
     else
-      MLOG_WARN(kTagDownload) << "WinHttpGetProxyForUrl failed script: " << scriptUrl << " error code: " << lastError;
+      MLOG_WARN(kTagDownload) << "WinHttpGetProxyForUrl failed script: " << scriptUrl << minilib::ErrorCode(lastError);
     return std::nullopt;
   }
   GlobalString proxy(info.lpszProxy);
@@ -57,7 +57,7 @@ ProxyRoute FindUserProxyRoute(HINTERNET session, const std::wstring& url, uint32
   WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config = {};
   if (!WinHttpGetIEProxyConfigForCurrentUser(&config)) {
     lastError = GetLastError();
-    MLOG_WARN(kTagDownload) << "WinHttpGetIEProxyConfigForCurrentUser failed error code: " << lastError;
+    MLOG_WARN(kTagDownload) << "WinHttpGetIEProxyConfigForCurrentUser failed" << minilib::ErrorCode(lastError);
     return ProxyRoute{};
   }
   GlobalString autoConfigUrl(config.lpszAutoConfigUrl);
@@ -100,7 +100,7 @@ HINTERNET OpenRouteSession(const std::wstring& userAgent, const ProxyRoute& rout
                                   route.bypass.empty() ? WINHTTP_NO_PROXY_BYPASS : route.bypass.c_str(), 0);
   if (!session) {
     const DWORD error = GetLastError();
-    MLOG_WARN(kTagDownload) << "WinHttpOpen for proxy " << route.proxy << " failed error code: " << error;
+    MLOG_WARN(kTagDownload) << "WinHttpOpen for proxy " << route.proxy << " failed" << minilib::ErrorCode(error);
     SetLastError(error);  // the caller reports it too
   }
   return session;

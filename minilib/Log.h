@@ -18,6 +18,14 @@ struct WideSpan {
   size_t length;
 };
 
+// A system error code as every log line names it: " error code: " and the code as an
+// unsigned number ("<< ErrorCode(GetLastError())").
+struct ErrorCode {
+  template <typename Code>
+  explicit ErrorCode(Code code) : value(static_cast<uint32_t>(code)) {}
+  uint32_t value;
+};
+
 class LogRecord {
  public:
   LogRecord(int level, const char* module, const char* file, const char* function, int line);
@@ -39,6 +47,7 @@ class LogRecord {
   LogRecord& operator<<(long value);
   LogRecord& operator<<(long long value);
   LogRecord& operator<<(unsigned long long value);
+  LogRecord& operator<<(ErrorCode code);
   LogRecord& operator<<(const void* pointer);  // "0x%08X", all digits of a 64-bit address
   LogRecord& operator<<(const unsigned char* buffer) { return *this << static_cast<const void*>(buffer); }
 

@@ -122,6 +122,11 @@ LogRecord& LogRecord::operator<<(unsigned long long value) {
   AppendAscii(buf);
   return *this;
 }
+LogRecord& LogRecord::operator<<(ErrorCode code) {
+  AppendAscii(" error code: ");
+  return *this << static_cast<unsigned int>(code.value);
+}
+
 LogRecord& LogRecord::operator<<(const void* pointer) {
   // At least eight digits: a 32-bit address reads as before, a 64-bit one is not cut.
   char buf[24];

@@ -7,7 +7,7 @@
 
 ComApartment::ComApartment() : hr_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {
   if (FAILED(hr_) && hr_ != RPC_E_CHANGED_MODE) {
-    MLOG_ERROR(kTagWindow) << "init com failed. error code: " << static_cast<unsigned long>(hr_);
+    MLOG_ERROR(kTagWindow) << "init com failed." << minilib::ErrorCode(hr_);
   }
 }
 

@@ -33,7 +33,7 @@ bool ExtractIconResource(const std::wstring& file) {
   HGLOBAL loaded = size != 0 ? ::LoadResource(nullptr, info) : nullptr;
   const void* bytes = loaded != nullptr ? ::LockResource(loaded) : nullptr;
   if (bytes == nullptr) {
-    MLOG_ERROR(kTagWindow) << "game icon resource missing. error code: " << ::GetLastError();
+    MLOG_ERROR(kTagWindow) << "game icon resource missing." << minilib::ErrorCode(::GetLastError());
     return false;
   }
   // Written elevated in the launcher's folder: the file is made new inside the held folder,
@@ -45,12 +45,12 @@ bool ExtractIconResource(const std::wstring& file) {
   minilib::UniqueHandle out;
   if (error == ERROR_SUCCESS) out = utils::CreateFileIn(folder, file.substr(slash + 1), error);
   if (!out) {
-    MLOG_ERROR(kTagWindow) << "create icon file failed: " << file << " error code: " << error;
+    MLOG_ERROR(kTagWindow) << "create icon file failed: " << file << minilib::ErrorCode(error);
     return false;
   }
   DWORD written = 0;
   if (!::WriteFile(out.Get(), bytes, size, &written, nullptr) || written != size) {
-    MLOG_ERROR(kTagWindow) << "write icon file failed: " << file << " error code: " << ::GetLastError();
+    MLOG_ERROR(kTagWindow) << "write icon file failed: " << file << minilib::ErrorCode(::GetLastError());
     return false;
   }
   return true;
@@ -82,12 +82,12 @@ HRESULT CreateDesktopShortcut(const std::wstring& target, const std::wstring& li
   HRESULT hr = ::SHGetFolderPathW(nullptr, CSIDL_DESKTOPDIRECTORY | CSIDL_FLAG_CREATE, nullptr, SHGFP_TYPE_CURRENT,
                                   desktop);
   if (FAILED(hr)) {
-    MLOG_ERROR(kTagWindow) << "desktop folder not found. error code: " << static_cast<unsigned long>(hr);
+    MLOG_ERROR(kTagWindow) << "desktop folder not found." << minilib::ErrorCode(hr);
     return hr;
   }
   const std::wstring path = std::wstring(desktop) + L"\\" + linkName;
   if (::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES && !::DeleteFileW(path.c_str())) {
-    MLOG_WARN(kTagWindow) << "delete old shortcut failed: " << path << " error code: " << ::GetLastError();
+    MLOG_WARN(kTagWindow) << "delete old shortcut failed: " << path << minilib::ErrorCode(::GetLastError());
   }
 
   IShellLinkW* rawLink = nullptr;
@@ -103,7 +103,7 @@ HRESULT CreateDesktopShortcut(const std::wstring& target, const std::wstring& li
   uikit::ComPtr<IPersistFile> file(rawFile);
   if (SUCCEEDED(hr)) hr = file->Save(path.c_str(), TRUE);
   if (FAILED(hr)) {
-    MLOG_ERROR(kTagWindow) << "create shortcut failed: " << path << " error code: " << static_cast<unsigned long>(hr);
+    MLOG_ERROR(kTagWindow) << "create shortcut failed: " << path << minilib::ErrorCode(hr);
   }
   // The COM pointers go before the apartment they live in.
   file.Reset();

@@ -68,7 +68,7 @@ uint32_t CMainWnd::RecordDownloadAverageSpeed(const ui::SpeedSamples& speeds) {
     return average;
   }
   if (const LONG rc = key.SetDword(config::kDownloadSpeedValue, average); rc != ERROR_SUCCESS) {
-    MLOG_ERROR(kTagDownload) << "write download speed failed. error code: " << static_cast<unsigned long>(rc);
+    MLOG_ERROR(kTagDownload) << "write download speed failed." << minilib::ErrorCode(rc);
     return average;
   }
   MLOG_INFO(kTagDownload) << "record download average speed [" << average << " kb/s] success";

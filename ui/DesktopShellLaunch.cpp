@@ -48,7 +48,7 @@ class OwnedVariant {
 // A step that answered without failing but gave no object counts as failed too.
 bool Failed(const char* what, HRESULT hr, const void* object) {
   if (SUCCEEDED(hr) && object != nullptr) return false;
-  MLOG_WARN(kTagWindow) << what << " failed. error code: " << static_cast<unsigned long>(hr);
+  MLOG_WARN(kTagWindow) << what << " failed." << minilib::ErrorCode(hr);
   return true;
 }
 
@@ -117,8 +117,7 @@ bool StartThroughDesktopShell(const std::wstring& file, const std::wstring& para
     OwnedVariant show;
     if (!fileText.SetText(file) || !arguments.SetText(parameters) || !folder.SetText(directory) ||
         !verb.SetText(L"open")) {
-      MLOG_WARN(kTagWindow) << "shell execute text failed. error code: "
-                            << static_cast<unsigned long>(E_OUTOFMEMORY);
+      MLOG_WARN(kTagWindow) << "shell execute text failed." << minilib::ErrorCode(E_OUTOFMEMORY);
       return false;
     }
     show.SetInt(SW_SHOWNORMAL);

@@ -49,13 +49,13 @@ bool HasDoubleByteCharacters(const std::wstring& path, UINT codePage) {
   const int size = ::WideCharToMultiByte(codePage, 0, path.data(), length, nullptr, 0, nullptr, nullptr);
   if (size <= 0) {
     MLOG_WARN(kTagMainWnd) << "WideCharToMultiByte failed. code page: " << codePage
-                           << " error code: " << static_cast<unsigned>(::GetLastError());
+                           << minilib::ErrorCode(::GetLastError());
     return false;
   }
   std::vector<char> bytes(static_cast<size_t>(size));
   if (::WideCharToMultiByte(codePage, 0, path.data(), length, bytes.data(), size, nullptr, nullptr) != size) {
     MLOG_WARN(kTagMainWnd) << "WideCharToMultiByte failed. code page: " << codePage
-                           << " error code: " << static_cast<unsigned>(::GetLastError());
+                           << minilib::ErrorCode(::GetLastError());
     return false;
   }
   // A single-byte character is never a lead byte, and every double-byte one starts with
@@ -106,7 +106,7 @@ bool CMainWnd::ValidateInstallPath(const std::wstring& path) {
   if (!config::IsExistingFolder(path)) {
     if (const DWORD error = config::CreateFolderTree(path)) {
       MLOG_WARN(kTagMainWnd) << "install path refused, create folder failed: " << path
-                             << " error code: " << static_cast<unsigned>(error);
+                             << minilib::ErrorCode(error);
       ShowPathError("error_invalid_path");
       return false;
     }

@@ -32,7 +32,7 @@ std::string Language() { return uikit::Narrow(GlobalConfig::Instance().language(
 void CMainWnd::LoadSkin() {
   const std::string_view bytes = uikit::FindSkinResource(kSkinResourceId).bytes;
   if (bytes.empty()) {
-    MLOG_ERROR(kTagMainWnd) << "load the skin resource failed. error code: " << static_cast<unsigned>(::GetLastError());
+    MLOG_ERROR(kTagMainWnd) << "load the skin resource failed." << minilib::ErrorCode(::GetLastError());
     return;
   }
   uikit::SkinStore& skin = uikit::SkinStore::Instance();
@@ -41,7 +41,7 @@ void CMainWnd::LoadSkin() {
   wchar_t self[MAX_PATH] = {};
   const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) {
-    MLOG_WARN(kTagMainWnd) << "GetModuleFileNameW failed. error code: " << static_cast<unsigned>(::GetLastError());
+    MLOG_WARN(kTagMainWnd) << "GetModuleFileNameW failed." << minilib::ErrorCode(::GetLastError());
   } else {
     ::PathRemoveFileSpecW(self);
     skin.SetResourceFolder(std::wstring(self) + L"\\");

@@ -60,7 +60,7 @@ UINT ShowMessageBox(HWND owner, const std::wstring& content, const std::wstring&
       MLOG_ERROR(kTagMainWnd) << "the message box layout cannot be loaded: exiting.";
       ::ExitProcess(uikit::kLayoutLoadExitCode);
     }
-    MLOG_ERROR(kTagMainWnd) << "create the message box failed. error code: " << static_cast<unsigned>(::GetLastError());
+    MLOG_ERROR(kTagMainWnd) << "create the message box failed." << minilib::ErrorCode(::GetLastError());
     return kMessageBoxNo;
   }
   box.SetTexts(content, title, yes, no);

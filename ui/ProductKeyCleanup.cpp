@@ -23,7 +23,7 @@ bool RemoveEmptyProductKey() {
       ::RegQueryInfoKeyW(product.Get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, nullptr,
                          nullptr, nullptr, nullptr, nullptr);
   if (info != ERROR_SUCCESS) {
-    MLOG_WARN(kTagMainWnd) << "query the product key failed. error code: " << info;
+    MLOG_WARN(kTagMainWnd) << "query the product key failed." << minilib::ErrorCode(info);
     return false;
   }
   if (subKeys != 0) return false;  // a component is (or was being) installed
@@ -31,11 +31,11 @@ bool RemoveEmptyProductKey() {
 
   RegKeyHandle parent;
   if (const LONG open = parent.Open(HKEY_LOCAL_MACHINE, parentPath.c_str(), kAccess); open != ERROR_SUCCESS) {
-    MLOG_WARN(kTagMainWnd) << "open the product key's parent failed. error code: " << open;
+    MLOG_WARN(kTagMainWnd) << "open the product key's parent failed." << minilib::ErrorCode(open);
     return false;
   }
   if (const LONG removed = parent.DeleteSubKey(leaf.c_str()); removed != ERROR_SUCCESS) {
-    MLOG_WARN(kTagMainWnd) << "delete the empty product key failed. error code: " << removed;
+    MLOG_WARN(kTagMainWnd) << "delete the empty product key failed." << minilib::ErrorCode(removed);
     return false;
   }
   MLOG_INFO(kTagMainWnd) << "empty product key removed.";

@@ -14,7 +14,7 @@ void WaitForRunEnd(UiTaskQueue& tasks, HANDLE finishedEvent, const std::atomic<b
     if (useEvents) {
       const DWORD which = ::WaitForMultipleObjects(2, waits, FALSE, INFINITE);
       if (which == WAIT_FAILED) {
-        MLOG_ERROR(kTagMain) << "wait for the install run failed. error code: " << static_cast<unsigned>(::GetLastError())
+        MLOG_ERROR(kTagMain) << "wait for the install run failed." << minilib::ErrorCode(::GetLastError())
                              << "; polling instead";
         useEvents = false;
       }

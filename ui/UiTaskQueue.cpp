@@ -5,8 +5,7 @@
 
 UiTaskQueue::UiTaskQueue() : wakeEvent_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
   if (!wakeEvent_) {
-    MLOG_ERROR(kTagMainWnd) << "create the UI task event failed. error code: "
-                            << static_cast<unsigned>(::GetLastError());
+    MLOG_ERROR(kTagMainWnd) << "create the UI task event failed." << minilib::ErrorCode(::GetLastError());
   }
 }
 
@@ -62,10 +61,9 @@ void UiTaskQueue::Wake(HWND window) {
   if (window != nullptr) {
     if (::PostMessageW(window, UiTaskMessage, 0, 0)) return;
     // The window is gone or its queue is full: the event still reaches a waiting thread.
-    MLOG_WARN(kTagMainWnd) << "post the UI task message failed. error code: "
-                           << static_cast<unsigned>(::GetLastError());
+    MLOG_WARN(kTagMainWnd) << "post the UI task message failed." << minilib::ErrorCode(::GetLastError());
   }
   if (!::SetEvent(wakeEvent_.Get())) {
-    MLOG_ERROR(kTagMainWnd) << "set the UI task event failed. error code: " << static_cast<unsigned>(::GetLastError());
+    MLOG_ERROR(kTagMainWnd) << "set the UI task event failed." << minilib::ErrorCode(::GetLastError());
   }
 }

@@ -77,7 +77,7 @@ using UniqueBoundary = minilib::UniqueResource<BoundaryTraits>;
 using UniqueNamespace = minilib::UniqueResource<NamespaceTraits>;
 
 void LogFailure(const char* what) {
-  MLOG_WARN(kTagUtils) << what << " failed. error code: " << static_cast<unsigned>(::GetLastError());
+  MLOG_WARN(kTagUtils) << what << " failed." << minilib::ErrorCode(::GetLastError());
 }
 
 // Creates the namespace, or opens it when another copy made it first (a copy that ends
@@ -176,7 +176,7 @@ ObjectOwner OwnerOfObject(HANDLE object, const char* tag) {
   const DWORD error = ::GetSecurityInfo(object, SE_KERNEL_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
                                         nullptr, nullptr, &descriptor);
   if (error != ERROR_SUCCESS) {
-    MLOG_WARN(tag) << "GetSecurityInfo failed. error code: " << static_cast<unsigned>(error);
+    MLOG_WARN(tag) << "GetSecurityInfo failed." << minilib::ErrorCode(error);
     return result;
   }
   UniqueLocalMemory ownedDescriptor(descriptor);

@@ -31,7 +31,7 @@ bool IsExistingDirectory(const std::wstring& path) {
 namespace {
 
 [[noreturn]] void ThrowCreateFailed(const std::wstring& level, DWORD error) {
-  MLOG_ERROR(kTagUtils) << "create directory " << level << " failed. error code: " << static_cast<unsigned>(error);
+  MLOG_ERROR(kTagUtils) << "create directory " << level << " failed." << minilib::ErrorCode(error);
   throw std::system_error(static_cast<int>(error), std::system_category(), "CreateDirectoryW");
 }
 
@@ -63,7 +63,7 @@ void CreateProtectedDirectoryTree(const std::wstring& path) {
   // The levels that exist already are kept, so they must be ones no other user can change.
   std::wstring why;
   if (const DWORD error = TrustedFolderChain::CheckExisting(path, why, true); error != ERROR_SUCCESS) {
-    MLOG_ERROR(kTagUtils) << "folder not trusted: " << why << " error code: " << static_cast<unsigned>(error);
+    MLOG_ERROR(kTagUtils) << "folder not trusted: " << why << minilib::ErrorCode(error);
     throw std::system_error(static_cast<int>(error), std::system_category(), "folder not trusted");
   }
   ProtectedFolderSecurity security(UsersMay::ReadAndRun);

@@ -13,7 +13,7 @@ namespace {
 constexpr NTSTATUS kStatusInvalidSignature = static_cast<NTSTATUS>(0xC000A000L);
 
 void LogFailed(const char* call, NTSTATUS status) {
-  MLOG_ERROR(kTagUtils) << call << " for ecdsa p-256 failed. error code: " << static_cast<unsigned>(status);
+  MLOG_ERROR(kTagUtils) << call << " for ecdsa p-256 failed." << minilib::ErrorCode(status);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ FileDigests GetFileDigests(const std::wstring& path, bool withSha256) {
   minilib::UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) {
-    MLOG_ERROR(kTagUtils) << "open " << path << " failed. error code: " << static_cast<unsigned>(GetLastError());
+    MLOG_ERROR(kTagUtils) << "open " << path << " failed." << minilib::ErrorCode(GetLastError());
     return {};
   }
   return GetHandleDigests(file.Get(), path, withSha256);
@@ -34,8 +34,7 @@ FileDigests GetFileDigests(const std::wstring& path, bool withSha256) {
 FileDigests GetHandleDigests(HANDLE file, const std::wstring& path, bool withSha256) {
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file, &size)) {
-    MLOG_ERROR(kTagUtils) << "get " << path << " file size failed. error code: "
-                        << static_cast<unsigned>(GetLastError());
+    MLOG_ERROR(kTagUtils) << "get " << path << " file size failed." << minilib::ErrorCode(GetLastError());
     return {};
   }
   auto buffer = std::make_unique<uint8_t[]>(kBlockSize);
@@ -48,12 +47,12 @@ FileDigests GetHandleDigests(HANDLE file, const std::wstring& path, bool withSha
     const DWORD want = static_cast<DWORD>(std::min<uint64_t>(kBlockSize, total - done));
     DWORD got = 0;
     if (!ReadFile(file, buffer.get(), want, &got, nullptr)) {
-      MLOG_ERROR(kTagUtils) << "read file buffer failed. error code: " << static_cast<unsigned>(GetLastError());
+      MLOG_ERROR(kTagUtils) << "read file buffer failed." << minilib::ErrorCode(GetLastError());
       return {};
     }
     if (got == 0) {
       // The file shrank while being read: its digest would describe no stable content.
-      MLOG_ERROR(kTagUtils) << "read file buffer failed. error code: " << static_cast<unsigned>(ERROR_HANDLE_EOF);
+      MLOG_ERROR(kTagUtils) << "read file buffer failed." << minilib::ErrorCode(ERROR_HANDLE_EOF);
       return {};
     }
     md5.Update(buffer.get(), got);

@@ -201,7 +201,7 @@ DWORD ClearName(const HeldFolder& folder, std::wstring_view name) {
   BY_HANDLE_FILE_INFORMATION info{};
   if (error == ERROR_SUCCESS && !GetFileInformationByHandle(entry.Get(), &info)) error = GetLastError();
   if (error != ERROR_SUCCESS) {
-    MLOG_ERROR(kTagUtils) << "open " << full << " failed. error code: " << static_cast<unsigned>(error);
+    MLOG_ERROR(kTagUtils) << "open " << full << " failed." << minilib::ErrorCode(error);
     return error;
   }
   const DWORD named = GetFileAttributesW(full.c_str());
@@ -241,13 +241,12 @@ DWORD ClearName(const HeldFolder& folder, std::wstring_view name) {
       return DeleteOpenFile(standIn.Get(), full);
     }
     if (standIn) (void)DeleteOpenFile(standIn.Get(), folder.path + stand);
-    MLOG_ERROR(kTagUtils) << "replace " << full << " failed. error code: " << static_cast<unsigned>(error);
+    MLOG_ERROR(kTagUtils) << "replace " << full << " failed." << minilib::ErrorCode(error);
     return error;
   } else {
     // Wine's symbolic link to a folder: nothing through Win32 removes or renames the link
     // itself there, and every attempt would act on its target.
-    MLOG_ERROR(kTagUtils) << "remove " << full << " failed. error code: "
-                          << static_cast<unsigned>(ERROR_CANT_ACCESS_FILE);
+    MLOG_ERROR(kTagUtils) << "remove " << full << " failed." << minilib::ErrorCode(ERROR_CANT_ACCESS_FILE);
     return ERROR_CANT_ACCESS_FILE;
   }
   // A file or folder that would not go: out of the way under a name nobody expects.
@@ -257,7 +256,7 @@ DWORD ClearName(const HeldFolder& folder, std::wstring_view name) {
     MLOG_WARN(kTagUtils) << full << " could not be removed: moved aside to " << folder.path << aside;
     return ERROR_SUCCESS;
   }
-  MLOG_ERROR(kTagUtils) << "remove " << full << " failed. error code: " << static_cast<unsigned>(error);
+  MLOG_ERROR(kTagUtils) << "remove " << full << " failed." << minilib::ErrorCode(error);
   return error;
 }
 
@@ -271,7 +270,7 @@ minilib::UniqueHandle CreateFileIn(const HeldFolder& folder, std::wstring_view n
     if (error == ERROR_SUCCESS) return file;
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;  // taken meanwhile: clear again
   }
-  MLOG_ERROR(kTagUtils) << "create " << Full(folder, name) << " failed. error code: " << static_cast<unsigned>(error);
+  MLOG_ERROR(kTagUtils) << "create " << Full(folder, name) << " failed." << minilib::ErrorCode(error);
   return {};
 }
 
@@ -284,8 +283,7 @@ DWORD RenameInto(const HeldFolder& folder, HANDLE file, std::wstring_view name) 
     error = RenameHandle(folder, file, name, true);
   }
   if (error != ERROR_SUCCESS) {
-    MLOG_ERROR(kTagUtils) << "rename to " << Full(folder, name) << " failed. error code: "
-                          << static_cast<unsigned>(error);
+    MLOG_ERROR(kTagUtils) << "rename to " << Full(folder, name) << " failed." << minilib::ErrorCode(error);
   }
   return error;
 }
@@ -295,7 +293,7 @@ DWORD DeleteOpenFile(HANDLE file, const std::wstring& pathForLog) {
   disposition.DeleteFile = TRUE;
   if (!SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof(disposition))) {
     const DWORD error = GetLastError();
-    MLOG_ERROR(kTagUtils) << "delete " << pathForLog << " failed. error code: " << static_cast<unsigned>(error);
+    MLOG_ERROR(kTagUtils) << "delete " << pathForLog << " failed." << minilib::ErrorCode(error);
     return error;
   }
   return ERROR_SUCCESS;
@@ -311,7 +309,7 @@ bool ListNames(const HeldFolder& folder, std::vector<std::wstring>& names) {
     if (!GetFileInformationByHandleEx(folder.handle.Get(), kind, buffer.data(), static_cast<DWORD>(buffer.size()))) {
       const DWORD error = GetLastError();
       if (error == ERROR_NO_MORE_FILES) return true;
-      MLOG_ERROR(kTagUtils) << "list " << folder.path << " failed. error code: " << static_cast<unsigned>(error);
+      MLOG_ERROR(kTagUtils) << "list " << folder.path << " failed." << minilib::ErrorCode(error);
       return false;
     }
     kind = FileIdBothDirectoryInfo;

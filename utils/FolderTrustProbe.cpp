@@ -120,8 +120,7 @@ bool ReadFolderFacts(HANDLE folder, const std::wstring& path, FolderFacts& facts
   facts = FolderFacts{};
   BY_HANDLE_FILE_INFORMATION info{};
   if (!GetFileInformationByHandle(folder, &info)) {
-    MLOG_ERROR(kTagUtils) << "read attributes of " << path << " failed. error code: "
-                          << static_cast<unsigned>(GetLastError());
+    MLOG_ERROR(kTagUtils) << "read attributes of " << path << " failed." << minilib::ErrorCode(GetLastError());
     return false;
   }
   facts.isReparsePoint = IsLinkLevel(folder, info.dwFileAttributes, path);
@@ -132,7 +131,7 @@ bool ReadFolderFacts(HANDLE folder, const std::wstring& path, FolderFacts& facts
   const DWORD error = GetSecurityInfo(folder, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
                                       &owner, nullptr, &dacl, nullptr, &descriptor);
   if (error != ERROR_SUCCESS) {
-    MLOG_ERROR(kTagUtils) << "read security of " << path << " failed. error code: " << static_cast<unsigned>(error);
+    MLOG_ERROR(kTagUtils) << "read security of " << path << " failed." << minilib::ErrorCode(error);
     return false;
   }
   UniqueLocalMemory ownedDescriptor(descriptor);
@@ -148,8 +147,7 @@ bool ReadFolderFacts(HANDLE folder, const std::wstring& path, FolderFacts& facts
   for (DWORD i = 0; i < dacl->AceCount; ++i) {
     void* raw = nullptr;
     if (!GetAce(dacl, i, &raw)) {
-      MLOG_ERROR(kTagUtils) << "read ACE of " << path << " failed. error code: "
-                            << static_cast<unsigned>(GetLastError());
+      MLOG_ERROR(kTagUtils) << "read ACE of " << path << " failed." << minilib::ErrorCode(GetLastError());
       return false;
     }
     const auto* header = static_cast<const ACE_HEADER*>(raw);

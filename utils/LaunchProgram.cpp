@@ -21,8 +21,7 @@ bool LaunchProgram(const std::wstring& file, const std::wstring& parameters, boo
   info.lpDirectory = nullptr;  // the caller's current directory applies
   info.nShow = hidden ? SW_HIDE : SW_SHOW;
   if (!ShellExecuteExW(&info)) {
-    MLOG_ERROR(kTagUtils) << "start " << file << " failed. error code: "
-                        << static_cast<unsigned>(GetLastError());
+    MLOG_ERROR(kTagUtils) << "start " << file << " failed." << minilib::ErrorCode(GetLastError());
     return false;
   }
   minilib::UniqueHandle process(info.hProcess);
@@ -34,8 +33,7 @@ bool LaunchProgram(const std::wstring& file, const std::wstring& parameters, boo
   }
   DWORD code = 0;
   if (WaitForSingleObject(process.Get(), INFINITE) != WAIT_OBJECT_0 || !GetExitCodeProcess(process.Get(), &code)) {
-    MLOG_ERROR(kTagUtils) << "exit code of " << file << " unknown. error code: "
-                        << static_cast<unsigned>(GetLastError());
+    MLOG_ERROR(kTagUtils) << "exit code of " << file << " unknown." << minilib::ErrorCode(GetLastError());
     return false;
   }
   *exitCode = code;

@@ -32,8 +32,7 @@ ProtectedFolderSecurity::ProtectedFolderSecurity(UsersMay users) {
   const wchar_t* sddl = SddlFor(users);
   if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor_, nullptr)) {
     descriptor_ = nullptr;
-    MLOG_ERROR(kTagUtils) << "build folder security descriptor failed. error code: "
-                          << static_cast<unsigned>(GetLastError());
+    MLOG_ERROR(kTagUtils) << "build folder security descriptor failed." << minilib::ErrorCode(GetLastError());
     return;
   }
   attributes_.nLength = sizeof(attributes_);
@@ -56,15 +55,14 @@ DWORD ProtectedFolderSecurity::ApplyTo(const std::wstring& folder) const {
   BY_HANDLE_FILE_INFORMATION info{};
   if (!handle || !GetFileInformationByHandle(handle.Get(), &info)) {
     const DWORD error = GetLastError();
-    MLOG_ERROR(kTagUtils) << "open " << folder << " failed. error code: " << static_cast<unsigned>(error);
+    MLOG_ERROR(kTagUtils) << "open " << folder << " failed." << minilib::ErrorCode(error);
     return error;
   }
   // The name's own attributes too: Wine opens a link's target whatever the flags say.
   const DWORD named = GetFileAttributesW(folder.c_str());
   if (((info.dwFileAttributes | (named == INVALID_FILE_ATTRIBUTES ? 0 : named)) & FILE_ATTRIBUTE_REPARSE_POINT) != 0 ||
       (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-    MLOG_ERROR(kTagUtils) << "protect " << folder << " failed. error code: "
-                          << static_cast<unsigned>(ERROR_ALREADY_EXISTS);
+    MLOG_ERROR(kTagUtils) << "protect " << folder << " failed." << minilib::ErrorCode(ERROR_ALREADY_EXISTS);
     return ERROR_ALREADY_EXISTS;  // not the folder that was just made
   }
   BOOL present = FALSE;
@@ -77,7 +75,7 @@ DWORD ProtectedFolderSecurity::ApplyTo(const std::wstring& folder) const {
                                       DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
                                       nullptr, dacl, nullptr);
   if (error != ERROR_SUCCESS) {
-    MLOG_ERROR(kTagUtils) << "protect " << folder << " failed. error code: " << static_cast<unsigned>(error);
+    MLOG_ERROR(kTagUtils) << "protect " << folder << " failed." << minilib::ErrorCode(error);
   }
   return error;
 }
@@ -90,8 +88,7 @@ DWORD CreateProtectedFolder(const std::wstring& path, UsersMay users) {
   // made, a junction, a file) fails the call, so the new folder is ours alone.
   if (!CreateDirectoryW(path.c_str(), attributes)) {
     const DWORD error = GetLastError();
-    MLOG_ERROR(kTagUtils) << "create protected folder " << path << " failed. error code: "
-                          << static_cast<unsigned>(error);
+    MLOG_ERROR(kTagUtils) << "create protected folder " << path << " failed." << minilib::ErrorCode(error);
     return error;
   }
   return security.ApplyTo(path);

@@ -20,19 +20,18 @@ bool RunProgramAndWait(const std::wstring& file, const std::wstring& parameters,
   PROCESS_INFORMATION started{};
   if (!CreateProcessW(file.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
                       workingFolder.empty() ? nullptr : workingFolder.c_str(), &startup, &started)) {
-    MLOG_ERROR(kTagUtils) << "start " << file << " failed. error code: " << static_cast<unsigned>(GetLastError());
+    MLOG_ERROR(kTagUtils) << "start " << file << " failed." << minilib::ErrorCode(GetLastError());
     return false;
   }
   minilib::UniqueHandle process(started.hProcess);
   minilib::UniqueHandle thread(started.hThread);
   if (WaitForSingleObject(process.Get(), INFINITE) != WAIT_OBJECT_0) {
-    MLOG_ERROR(kTagUtils) << "wait for " << file << " failed. error code: " << static_cast<unsigned>(GetLastError());
+    MLOG_ERROR(kTagUtils) << "wait for " << file << " failed." << minilib::ErrorCode(GetLastError());
     return false;
   }
   DWORD code = 0;
   if (!GetExitCodeProcess(process.Get(), &code)) {
-    MLOG_ERROR(kTagUtils) << "exit code of " << file << " unknown. error code: "
-                        << static_cast<unsigned>(GetLastError());
+    MLOG_ERROR(kTagUtils) << "exit code of " << file << " unknown." << minilib::ErrorCode(GetLastError());
     return false;
   }
   *exitCode = code;

@@ -12,7 +12,7 @@ namespace {
 bool Succeeded(NTSTATUS status) { return status >= 0; }
 
 void LogFailed(const char* call, NTSTATUS status) {
-  MLOG_ERROR(kTagUtils) << call << " for sha256 failed. error code: " << static_cast<unsigned>(status);
+  MLOG_ERROR(kTagUtils) << call << " for sha256 failed." << minilib::ErrorCode(status);
 }
 
 }  // namespace

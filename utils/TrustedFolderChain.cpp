@@ -81,7 +81,7 @@ std::wstring AsidePath(const std::wstring& path) {
 
 DWORD Refuse(const std::wstring& path, const std::string& why, DWORD error) {
   MLOG_ERROR(kTagUtils) << "folder " << path << " is not trusted (" << minilib::Utf8ToWide(why)
-                        << ") and cannot be replaced. error code: " << static_cast<unsigned>(error);
+                        << ") and cannot be replaced." << minilib::ErrorCode(error);
   return error;
 }
 
@@ -89,7 +89,7 @@ DWORD Refuse(const std::wstring& path, const std::string& why, DWORD error) {
 DWORD CreateLevel(const std::wstring& path, ProtectedFolderSecurity& security, LevelCheck& check) {
   if (!CreateDirectoryW(path.c_str(), security.Attributes())) {
     const DWORD error = GetLastError();
-    MLOG_ERROR(kTagUtils) << "create directory " << path << " failed. error code: " << static_cast<unsigned>(error);
+    MLOG_ERROR(kTagUtils) << "create directory " << path << " failed." << minilib::ErrorCode(error);
     return error;
   }
   if (const DWORD error = security.ApplyTo(path); error != ERROR_SUCCESS) return error;  // logged
@@ -125,8 +125,7 @@ DWORD TrustedFolderChain::CheckExisting(const std::wstring& path, std::wstring& 
 DWORD TrustedFolderChain::ReplaceLeaf() {
   std::wstring leaf = leaf_.path;
   if (Levels(owned_).empty() || leaf.size() < 2) {
-    MLOG_ERROR(kTagUtils) << "folder " << leaf << " cannot be replaced. error code: "
-                          << static_cast<unsigned>(ERROR_ACCESS_DENIED);
+    MLOG_ERROR(kTagUtils) << "folder " << leaf << " cannot be replaced." << minilib::ErrorCode(ERROR_ACCESS_DENIED);
     return ERROR_ACCESS_DENIED;
   }
   leaf.pop_back();  // the trailing backslash
@@ -135,7 +134,7 @@ DWORD TrustedFolderChain::ReplaceLeaf() {
   const std::wstring aside = AsidePath(leaf);
   if (!MoveFileExW(leaf.c_str(), aside.c_str(), 0)) {
     const DWORD error = GetLastError();
-    MLOG_ERROR(kTagUtils) << "move " << leaf << " aside failed. error code: " << static_cast<unsigned>(error);
+    MLOG_ERROR(kTagUtils) << "move " << leaf << " aside failed." << minilib::ErrorCode(error);
     return error;
   }
   MLOG_WARN(kTagUtils) << "folder " << leaf << " holds what cannot be removed: moved aside to " << aside;
@@ -151,8 +150,7 @@ DWORD TrustedFolderChain::Secure(const std::wstring& base, const std::wstring& o
   std::wstring level = base;
   if (level.empty() || level.back() != L'\\') level += L'\\';
   if (level.size() < 3 || !IsDriveRoot(level.substr(0, 3))) {
-    MLOG_ERROR(kTagUtils) << "folder " << level << " is not a local path. error code: "
-                          << static_cast<unsigned>(ERROR_BAD_PATHNAME);
+    MLOG_ERROR(kTagUtils) << "folder " << level << " is not a local path." << minilib::ErrorCode(ERROR_BAD_PATHNAME);
     return ERROR_BAD_PATHNAME;
   }
   // The given levels above what the program owns: checked and held, never changed.
@@ -163,7 +161,7 @@ DWORD TrustedFolderChain::Secure(const std::wstring& base, const std::wstring& o
     if (check.state != LevelState::Trusted) {
       const std::string why = check.state == LevelState::Missing ? "it does not exist" : check.reason;
       MLOG_ERROR(kTagUtils) << "folder " << path << " is not trusted (" << minilib::Utf8ToWide(why)
-                            << "). error code: " << static_cast<unsigned>(ERROR_ACCESS_DENIED);
+                            << ")." << minilib::ErrorCode(ERROR_ACCESS_DENIED);
       return ERROR_ACCESS_DENIED;
     }
     held_.push_back(std::move(check.handle));
@@ -192,7 +190,7 @@ DWORD TrustedFolderChain::Secure(const std::wstring& base, const std::wstring& o
     path += L'\\';
   }
   if (const DWORD error = HoldFolder(path, leaf_); error != ERROR_SUCCESS) {
-    MLOG_ERROR(kTagUtils) << "open " << path << " failed. error code: " << static_cast<unsigned>(error);
+    MLOG_ERROR(kTagUtils) << "open " << path << " failed." << minilib::ErrorCode(error);
     return error;
   }
   return ERROR_SUCCESS;

@@ -31,8 +31,7 @@ bool CopyContent(HANDLE from, HANDLE to) {
 }
 
 void LogCopyFailed(const std::wstring& source, const std::wstring& target, DWORD error) {
-  MLOG_ERROR(kTagUtils) << "copy " << source << " to " << target << " failed. error code: "
-                        << static_cast<unsigned>(error);
+  MLOG_ERROR(kTagUtils) << "copy " << source << " to " << target << " failed." << minilib::ErrorCode(error);
 }
 
 }  // namespace
