@@ -161,12 +161,48 @@ void CControlUI::PaintBackground(PaintContext& ctx) {
     DrawImage(ctx, bkImage_, node_.bounds);
 }
 
+UiRect CControlUI::TextArea() const {
+    return UiRect{node_.bounds.left + textPadding_.left, node_.bounds.top + textPadding_.top,
+                  node_.bounds.right - textPadding_.right, node_.bounds.bottom - textPadding_.bottom};
+}
+
 void CControlUI::PaintText(PaintContext& ctx) {
     std::wstring text = GetShownText();
     if (text.empty()) return;
-    UiRect area{node_.bounds.left + textPadding_.left, node_.bounds.top + textPadding_.top,
-                node_.bounds.right - textPadding_.right, node_.bounds.bottom - textPadding_.bottom};
-    DrawText(ctx, text, area, wordBreak_);
+    DrawText(ctx, text, TextArea(), wordBreak_);
+}
+
+std::optional<TextFit> CControlUI::MeasureShownText(PaintContext& ctx) const {
+    TextFit fit;
+    fit.text = GetShownText();
+    if (fit.text.empty()) return std::nullopt;
+    const UiRect area = TextArea();
+    fit.areaWidth = area.Width();
+    fit.areaHeight = area.Height();
+    fit.face = ctx.fonts.FaceFor(fontId_, fit.text);
+    fit.covered = FaceCoversText(fit.face, fit.text);
+    Gdiplus::Font* font = ctx.fonts.Get(fontId_, fit.text);
+    if (!font || area.Width() <= 0 || area.Height() <= 0) {
+        fit.fits = false;
+        return fit;
+    }
+    // Laid out as drawn, but without trimming and with room below (and, unwrapped, to the
+    // right): what the text needs, set against what it has.
+    Gdiplus::StringFormat format;
+    TextFormat(format, wordBreak_);
+    format.SetTrimming(Gdiplus::StringTrimmingNone);
+    const Gdiplus::REAL unlimited = 100000;
+    const Gdiplus::RectF room(0, 0, wordBreak_ ? static_cast<Gdiplus::REAL>(area.Width()) : unlimited, unlimited);
+    Gdiplus::RectF needed;
+    INT laidOut = 0;
+    ctx.g.MeasureString(fit.text.c_str(), static_cast<INT>(fit.text.size()), font, room, &format, &needed, &laidOut,
+                        nullptr);
+    fit.neededWidth = needed.Width;
+    fit.neededHeight = needed.Height;
+    constexpr Gdiplus::REAL kSlack = 0.5f;  // sub-pixel rounding of the measurement
+    fit.fits = laidOut == static_cast<INT>(fit.text.size()) && needed.Width <= area.Width() + kSlack &&
+               needed.Height <= area.Height() + kSlack;
+    return fit;
 }
 
 void CControlUI::PaintBorder(PaintContext& ctx) {
@@ -200,6 +236,14 @@ void CControlUI::DrawText(PaintContext& ctx, const std::wstring& text, const UiR
     Gdiplus::Font* font = ctx.fonts.Get(fontId_, text);
     if (!font) return;
     Gdiplus::StringFormat format;
+    TextFormat(format, wrap);
+    Gdiplus::SolidBrush brush(ToColor(textColor_));
+    Gdiplus::RectF rect(static_cast<Gdiplus::REAL>(area.left), static_cast<Gdiplus::REAL>(area.top),
+                        static_cast<Gdiplus::REAL>(area.Width()), static_cast<Gdiplus::REAL>(area.Height()));
+    ctx.g.DrawString(text.c_str(), static_cast<INT>(text.size()), font, rect, &format, &brush);
+}
+
+void CControlUI::TextFormat(Gdiplus::StringFormat& format, bool wrap) const {
     format.SetAlignment(hAlign_ == HAlign::Center ? Gdiplus::StringAlignmentCenter
                         : hAlign_ == HAlign::Right ? Gdiplus::StringAlignmentFar
                                                    : Gdiplus::StringAlignmentNear);
@@ -211,10 +255,6 @@ void CControlUI::DrawText(PaintContext& ctx, const std::wstring& text, const UiR
     format.SetFormatFlags(flags);
     format.SetTrimming(endEllipsis_ ? Gdiplus::StringTrimmingEllipsisCharacter
                                     : (wrap ? Gdiplus::StringTrimmingWord : Gdiplus::StringTrimmingNone));
-    Gdiplus::SolidBrush brush(ToColor(textColor_));
-    Gdiplus::RectF rect(static_cast<Gdiplus::REAL>(area.left), static_cast<Gdiplus::REAL>(area.top),
-                        static_cast<Gdiplus::REAL>(area.Width()), static_cast<Gdiplus::REAL>(area.Height()));
-    ctx.g.DrawString(text.c_str(), static_cast<INT>(text.size()), font, rect, &format, &brush);
 }
 
 // ---- CButtonUI ----------------------------------------------------------------------

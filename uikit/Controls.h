@@ -37,6 +37,16 @@ public:
     virtual HFONT NativeFont(int fontId, const std::wstring& text) = 0;
 };
 
+// How a control's shown text sits in it, measured with the font it is drawn in.
+struct TextFit {
+    std::wstring text;
+    std::wstring face;     // the face the text is drawn with
+    bool covered = true;   // the face has a glyph for every character
+    bool fits = true;      // drawn whole: every character laid out, within the text area
+    float neededWidth = 0, neededHeight = 0;
+    int areaWidth = 0, areaHeight = 0;
+};
+
 struct PaintContext {
     Gdiplus::Graphics& g;
     ImageCache& images;
@@ -93,6 +103,9 @@ public:
 
     // Draws the control and then its children.
     void Paint(PaintContext& ctx);
+    // Measures the shown text as PaintText would draw it; nullopt without text, or when a
+    // native control draws it.
+    virtual std::optional<TextFit> MeasureShownText(PaintContext& ctx) const;
     // Called after layout: native children follow their bounds and visibility.
     virtual void AfterLayout() {}
     virtual void OnHostWindow(HWND) {}
@@ -106,6 +119,9 @@ protected:
     // over the given rectangle. Returns false when the image is missing (nothing drawn).
     bool DrawImage(PaintContext& ctx, const std::optional<ImageSpec>& source, const UiRect& area);
     void DrawText(PaintContext& ctx, const std::wstring& text, const UiRect& area, bool wrap);
+    // The area inside the text padding, and how text is laid out in it.
+    UiRect TextArea() const;
+    void TextFormat(Gdiplus::StringFormat& format, bool wrap) const;
     IControlHost* Host() const { return host_; }
     void Redraw();
 
@@ -211,6 +227,7 @@ public:
 
 protected:
     void PaintText(PaintContext&) override {}  // the native control draws its text
+    std::optional<TextFit> MeasureShownText(PaintContext&) const override { return std::nullopt; }
 
 private:
     HWND edit_ = nullptr;

@@ -273,6 +273,21 @@ std::unique_ptr<Gdiplus::Bitmap> WindowImplBase::RenderToBitmap() {
     return bitmap;
 }
 
+std::vector<std::pair<CControlUI*, TextFit>> WindowImplBase::MeasureShownTexts() {
+    std::vector<std::pair<CControlUI*, TextFit>> texts;
+    if (layoutDirty_) UpdateLayout();
+    if (!root_ || !images_ || !fonts_) return texts;
+    Gdiplus::Bitmap surface(1, 1, PixelFormat32bppARGB);
+    Gdiplus::Graphics g(&surface);
+    g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);  // as PaintInto draws
+    PaintContext ctx{g, *images_, *fonts_};
+    ForEachControl(root_.get(), [&](CControlUI* control) {
+        if (!control->IsShown()) return;
+        if (std::optional<TextFit> fit = control->MeasureShownText(ctx)) texts.emplace_back(control, std::move(*fit));
+    });
+    return texts;
+}
+
 void WindowImplBase::Paint() {
     // "windowinit" goes out once, before the first frame is drawn, so the program's first
     // page is what the user sees first.

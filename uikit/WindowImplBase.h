@@ -150,6 +150,9 @@ public:
     // Draws the current controls into a 32-bit bitmap of the window's size (tests and
     // screenshots use it; painting uses the same code).
     std::unique_ptr<Gdiplus::Bitmap> RenderToBitmap();
+    // The text of every shown control as it would be drawn now, measured: for a window
+    // that sizes itself to its text, and for tests.
+    std::vector<std::pair<CControlUI*, TextFit>> MeasureShownTexts();
 
     void Notify(TNotifyUI& msg) override;
     LRESULT MessageHandler(UINT msg, WPARAM wParam, LPARAM lParam, bool& handled) override;
