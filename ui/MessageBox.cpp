@@ -1,5 +1,7 @@
 #include "ui/MessageBox.h"
 
+#include <cmath>
+
 #include "minilib/Log.h"
 #include "minilib/LogTags.h"
 #include "ui/MainWnd.h"
@@ -38,6 +40,18 @@ void CMessageBox::SetTexts(const std::wstring& content, const std::wstring& titl
     no_->SetText(no);
     no_->SetVisible(!no.empty());
     if (!no.empty() && yes.empty()) no_->SetFocus();
+  }
+  GrowToFitContent();
+}
+
+void CMessageBox::GrowToFitContent() {
+  for (const auto& [control, fit] : MeasureShownTexts()) {
+    if (control != content_ || fit.fits) continue;
+    const int extra = static_cast<int>(std::ceil(fit.neededHeight)) - fit.areaHeight;
+    RECT window{};
+    if (extra <= 0 || !::GetWindowRect(GetHWND(), &window)) return;
+    ::SetWindowPos(GetHWND(), nullptr, 0, 0, window.right - window.left, window.bottom - window.top + extra,
+                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
 }
 

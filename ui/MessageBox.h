@@ -30,6 +30,10 @@ class CMessageBox : public uikit::WindowImplBase {
   void InitWindow() override;
 
  private:
+  // A text longer than the box's three lines (or a language that needs more) makes the
+  // box taller instead of being cut.
+  void GrowToFitContent();
+
   uikit::CControlUI* title_ = nullptr;
   uikit::CControlUI* content_ = nullptr;
   uikit::CControlUI* yes_ = nullptr;

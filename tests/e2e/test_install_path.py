@@ -18,7 +18,7 @@ from test_window import (BOX_TITLE, LOCALES, COMPLETE_GREEN, CUSTOM_INSTALL_BTN,
                          INSTALL_BTN, Session, artefacts, close_to, display, watch_for_fault)  # noqa: F401
 from xdisplay import read_text
 
-PATH_EDIT = (20, 291, 260, 21)   # "install_path_edit" on the custom page
+PATH_EDIT = (20, 291, 250, 21)   # "install_path_edit" on the custom page
 NO_BTN_BG = (0x3C, 0x3D, 0x5E)
 
 
@@ -184,7 +184,7 @@ def test_chinese_path_refused_only_on_a_chinese_code_page(display, installer, si
         assert (d_drive / "游戏" / "Comp7" / "zedud-run.txt").exists()
 
 
-BROWSE_BTN = (300, 260, 58, 21)
+BROWSE_BTN = (286, 260, 70, 21)
 
 
 def test_browse_shows_the_folder_dialog_and_cancel_keeps_the_path(display, installer, site, artefacts, d_drive):

@@ -39,7 +39,7 @@ HKCU_KEY = r"HKCU\Software\Corvane\Varnet"
 INSTALL_BTN = (166, 250, 130, 40)          # start page; "complete_btn" takes the same place
 CUSTOM_INSTALL_BTN = (306, 220, 156, 60)   # rest of the start row, 10 right of install_btn
 CUSTOM_INSTALL_LINK = (306, 250, 156, 40)  # the line of its text, level with install_btn
-CUSTOM_PAGE_INSTALL_BTN = (373, 260, 58, 21)
+CUSTOM_PAGE_INSTALL_BTN = (366, 260, 80, 21)
 CLOSE_BTN = (442, 11, 9, 9)
 STATUS_TEXT = (0, 263, 462, 49)
 BAR_END = (455, 231)                       # the progress bar's right end, full at 100            # below the 3-pixel bar, 30 further down
@@ -223,7 +223,7 @@ def test_install_click_runs_to_the_completion_page(display, installer, site, art
     time.sleep(1.0)
     custom = s.shot("custom_install")
     assert not close_to(s.pixel(INSTALL_BTN[0] + 4, INSTALL_BTN[1] + 4), INSTALL_BLUE)
-    assert lit_pixels(custom, (20, 240, 260, 20)) > 10  # the configured path in the edit
+    assert lit_pixels(custom, (20, 240, 250, 20)) > 10  # the configured path in the edit
 
     s.click(CUSTOM_PAGE_INSTALL_BTN)
     # The package is downloaded (the bar is full) and its installer runs for 4 seconds.

@@ -57,6 +57,7 @@ struct BoxScript {
   bool yesShown = false, noShown = false, yesFocused = false, noFocused = false;
   RECT box{}, owner{};
   int contentRows = 0;  // rows of the content area with text pixels
+  std::vector<std::pair<std::wstring, uikit::TextFit>> texts;  // every shown text by control, measured
 };
 BoxScript g_script;
 CMessageBox* g_box = nullptr;
@@ -88,6 +89,12 @@ int TextRows(uikit::WindowImplBase& wnd, const wchar_t* control) {
   return rows;
 }
 
+std::vector<std::pair<std::wstring, uikit::TextFit>> NamedTexts(uikit::WindowImplBase& wnd) {
+  std::vector<std::pair<std::wstring, uikit::TextFit>> named;
+  for (auto& [control, fit] : wnd.MeasureShownTexts()) named.emplace_back(control->GetName(), std::move(fit));
+  return named;
+}
+
 void CALLBACK BoxTimer(HWND, UINT, UINT_PTR id, DWORD) {
   KillTimer(nullptr, id);
   CMessageBox& box = *g_box;
@@ -100,6 +107,7 @@ void CALLBACK BoxTimer(HWND, UINT, UINT_PTR id, DWORD) {
   GetWindowRect(box.GetHWND(), &g_script.box);
   if (owner) GetWindowRect(owner, &g_script.owner);
   g_script.contentRows = TextRows(box, L"content_label");
+  g_script.texts = NamedTexts(box);
   ClickControl(box, g_script.click);
 }
 
@@ -328,6 +336,91 @@ TEST_F(MainWindow, MessageBoxWrapsALongTextAndCentresWithoutOwner) {
             1u);
   EXPECT_GT(oneLine, 0);
   EXPECT_GE(g_script.contentRows, oneLine * 2) << "the long text stays on one line";
+}
+
+// Every text of a page or box that is cut, overflows its control or is drawn in a face
+// without its letters, one line each.
+std::vector<std::string> TextFaults(const std::string& where,
+                                    const std::vector<std::pair<std::wstring, uikit::TextFit>>& texts) {
+  std::vector<std::string> faults;
+  for (const auto& [name, fit] : texts) {
+    if (fit.covered && fit.fits) continue;
+    faults.push_back(where + " " + uikit::Narrow(name) + ": \"" + uikit::Narrow(fit.text) + "\" in " +
+                     uikit::Narrow(fit.face) + (fit.covered ? "" : " (letters missing)") +
+                     (fit.fits ? "" : " needs " + std::to_string(static_cast<int>(fit.neededWidth + 0.5f)) + "x" +
+                                          std::to_string(static_cast<int>(fit.neededHeight + 0.5f)) + ", has " +
+                                          std::to_string(fit.areaWidth) + "x" + std::to_string(fit.areaHeight)));
+  }
+  return faults;
+}
+
+const char* const kLanguages[] = {"en", "zh_CN", "zh_TW", "ko", "th", "vi", "ru", "tr", "id", "pt"};
+
+// Each page with what it shows at its fullest (the largest percentage, the most status
+// dots, every error text), and each box, in every language: each text drawn whole in a
+// face that has its letters.
+TEST_F(MainWindow, EveryPageAndBoxShowsItsWholeTextInEveryLanguage) {
+  std::vector<std::string> faults;
+  for (const char* language : kLanguages) {
+    auto wnd = Open(Missing(7));
+    ASSERT_TRUE(uikit::SkinStore::Instance().LoadLocale(std::string("locale/") + language + ".xml")) << language;
+    auto check = [&](const std::string& page) {
+      auto found = TextFaults(std::string(language) + " " + page, NamedTexts(*wnd));
+      faults.insert(faults.end(), found.begin(), found.end());
+    };
+    wnd->HideAllPages();
+    wnd->ShowPage(L"start");
+    check("start");
+    Click(*wnd, L"custom_install_btn");
+    check("custom_install");
+    wnd->HideAllPages();
+    wnd->ShowPage(L"installing");
+    wnd->OnDownloadProgress(100, 0);
+    check("installing (download)");
+    for (int dot = 0; dot < 4; ++dot) wnd->AnimateInstallStatus();
+    check("installing (install)");
+    wnd->HideAllPages();
+    wnd->ShowPage(L"complete");
+    check("complete");
+    for (int32_t code = 1; code <= 20; ++code) {
+      wnd->ShowErrorPage(code);
+      check("error " + std::to_string(code));
+    }
+
+    const std::wstring title = uikit::Widen(uikit::SkinStore::Instance().Text("error_wnd_title"));
+    const std::wstring ok = uikit::Widen(uikit::SkinStore::Instance().Text("text_ok"));
+    struct Box {
+      const char* what;
+      std::function<void()> show;
+    };
+    const Box boxes[] = {
+        {"exit question", [&] { Click(*wnd, L"close_btn"); }},
+        {"invalid path box",
+         [&] { ShowMessageBox(nullptr, uikit::Widen(uikit::SkinStore::Instance().Text("error_invalid_path")), title, ok, L""); }},
+        {"invalid character box",
+         [&] {
+           ShowMessageBox(nullptr, uikit::Widen(uikit::SkinStore::Instance().Text("error_invalid_character")), title, ok,
+                          L"");
+         }},
+        {"error box",
+         [&] {
+           ShowMessageBox(nullptr, uikit::Widen(uikit::SkinStore::Instance().Text("error_invalid_package")), title, ok,
+                          L"");
+         }},
+    };
+    for (const Box& box : boxes) {
+      g_script = BoxScript{};
+      g_script.click = L"close_btn";
+      box.show();
+      ASSERT_FALSE(g_script.texts.empty()) << language << " " << box.what << ": the box was not measured";
+      auto found = TextFaults(std::string(language) + " " + box.what, g_script.texts);
+      faults.insert(faults.end(), found.begin(), found.end());
+    }
+  }
+  uikit::SkinStore::Instance().LoadLocale("locale/en.xml");
+  std::string all;
+  for (const std::string& fault : faults) all += fault + "\n";
+  EXPECT_TRUE(faults.empty()) << faults.size() << " texts not shown whole:\n" << all;
 }
 
 }  // namespace
