@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "component/InstallError.h"
 #include "config/GlobalConfig.h"
 #include "tests/helpers/IdleRun.h"
+#include "tests/unit/uikit/TestPng.h"
 #include "ui/MainWnd.h"
 #include "ui/MessageBox.h"
 #include "uikit/SkinStore.h"
@@ -58,6 +61,7 @@ struct BoxScript {
   RECT box{}, owner{};
   int contentRows = 0;  // rows of the content area with text pixels
   std::vector<std::pair<std::wstring, uikit::TextFit>> texts;  // every shown text by control, measured
+  std::string shot;  // the picture's name to keep the box under (KeepShot), or none
 };
 BoxScript g_script;
 CMessageBox* g_box = nullptr;
@@ -89,6 +93,18 @@ int TextRows(uikit::WindowImplBase& wnd, const wchar_t* control) {
   return rows;
 }
 
+// Keeps a rendering of the window as "<name>.png" in the folder MIREL_PAGE_SHOTS names
+// (ctest sets it; scripts/page_sheet.sh makes the README's contact sheet from them).
+void KeepShot(uikit::WindowImplBase& wnd, const std::string& name) {
+  wchar_t folder[MAX_PATH] = {};
+  const DWORD length = GetEnvironmentVariableW(L"MIREL_PAGE_SHOTS", folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return;
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  auto bitmap = wnd.RenderToBitmap();
+  EXPECT_TRUE(uikit_test::SavePng(*bitmap, std::wstring(folder) + L"\\" + uikit::Widen(name) + L".png")) << name;
+}
+
 std::vector<std::pair<std::wstring, uikit::TextFit>> NamedTexts(uikit::WindowImplBase& wnd) {
   std::vector<std::pair<std::wstring, uikit::TextFit>> named;
   for (auto& [control, fit] : wnd.MeasureShownTexts()) named.emplace_back(control->GetName(), std::move(fit));
@@ -108,6 +124,7 @@ void CALLBACK BoxTimer(HWND, UINT, UINT_PTR id, DWORD) {
   if (owner) GetWindowRect(owner, &g_script.owner);
   g_script.contentRows = TextRows(box, L"content_label");
   g_script.texts = NamedTexts(box);
+  if (!g_script.shot.empty()) KeepShot(box, g_script.shot);
   ClickControl(box, g_script.click);
 }
 
@@ -364,45 +381,49 @@ TEST_F(MainWindow, EveryPageAndBoxShowsItsWholeTextInEveryLanguage) {
   for (const char* language : kLanguages) {
     auto wnd = Open(Missing(7));
     ASSERT_TRUE(uikit::SkinStore::Instance().LoadLocale(std::string("locale/") + language + ".xml")) << language;
-    auto check = [&](const std::string& page) {
+    // Checks the page shown; `shot` keeps its picture under "<language>-<shot>".
+    auto check = [&](const std::string& page, const char* shot = nullptr) {
       auto found = TextFaults(std::string(language) + " " + page, NamedTexts(*wnd));
       faults.insert(faults.end(), found.begin(), found.end());
+      if (shot != nullptr) KeepShot(*wnd, std::string(language) + "-" + shot);
     };
     wnd->HideAllPages();
     wnd->ShowPage(L"start");
-    check("start");
+    check("start", "1-start");
     Click(*wnd, L"custom_install_btn");
-    check("custom_install");
+    check("custom_install", "2-custom");
     wnd->HideAllPages();
     wnd->ShowPage(L"installing");
     wnd->OnDownloadProgress(100, 0);
-    check("installing (download)");
+    check("installing (download)", "3-downloading");
     for (int dot = 0; dot < 4; ++dot) wnd->AnimateInstallStatus();
-    check("installing (install)");
+    check("installing (install)", "4-installing");
     wnd->HideAllPages();
     wnd->ShowPage(L"complete");
-    check("complete");
+    check("complete", "5-complete");
     for (int32_t code = 1; code <= 20; ++code) {
       wnd->ShowErrorPage(code);
-      check("error " + std::to_string(code));
+      // The longest error text (the invalid package) is the one kept.
+      check("error " + std::to_string(code), code == kInstallErrorNoInstaller ? "6-error" : nullptr);
     }
 
     const std::wstring title = uikit::Widen(uikit::SkinStore::Instance().Text("error_wnd_title"));
     const std::wstring ok = uikit::Widen(uikit::SkinStore::Instance().Text("text_ok"));
     struct Box {
       const char* what;
+      const char* shot;
       std::function<void()> show;
     };
     const Box boxes[] = {
-        {"exit question", [&] { Click(*wnd, L"close_btn"); }},
-        {"invalid path box",
+        {"exit question", "7-exit", [&] { Click(*wnd, L"close_btn"); }},
+        {"invalid path box", nullptr,
          [&] { ShowMessageBox(nullptr, uikit::Widen(uikit::SkinStore::Instance().Text("error_invalid_path")), title, ok, L""); }},
-        {"invalid character box",
+        {"invalid character box", nullptr,
          [&] {
            ShowMessageBox(nullptr, uikit::Widen(uikit::SkinStore::Instance().Text("error_invalid_character")), title, ok,
                           L"");
          }},
-        {"error box",
+        {"error box", "8-error-box",
          [&] {
            ShowMessageBox(nullptr, uikit::Widen(uikit::SkinStore::Instance().Text("error_invalid_package")), title, ok,
                           L"");
@@ -411,6 +432,7 @@ TEST_F(MainWindow, EveryPageAndBoxShowsItsWholeTextInEveryLanguage) {
     for (const Box& box : boxes) {
       g_script = BoxScript{};
       g_script.click = L"close_btn";
+      if (box.shot != nullptr) g_script.shot = std::string(language) + "-" + box.shot;
       box.show();
       ASSERT_FALSE(g_script.texts.empty()) << language << " " << box.what << ": the box was not measured";
       auto found = TextFaults(std::string(language) + " " + box.what, g_script.texts);

@@ -44,4 +44,9 @@ std::string MakePng(int w, int h, uint32_t argb) {
     return out;
 }
 
+bool SavePng(Gdiplus::Bitmap& bitmap, const std::wstring& path) {
+    const CLSID png = PngEncoder();
+    return bitmap.Save(path.c_str(), &png, nullptr) == Gdiplus::Ok;
+}
+
 }  // namespace uikit_test
