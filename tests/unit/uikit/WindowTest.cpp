@@ -176,6 +176,17 @@ TEST_F(UikitWindow, BuildsTheWindowAndDrawsColoursImagesAndTheBar) {
         for (int x = 120; x < 200; ++x)
             if (((Pixel(*shot, x, y) >> 8) & 0xFF) > 0xC0 && ((Pixel(*shot, x, y) >> 16) & 0xFF) > 0xC0) ++light;
     EXPECT_GT(light, 20) << "no text pixels on the button";
+    // Lit pixels would also come from boxes drawn for missing letters: the text is drawn
+    // in a face that has every one of them, and whole.
+    bool measured = false;
+    for (const auto& [control, fit] : wnd->MeasureShownTexts()) {
+        if (control->GetName() != L"text_btn") continue;
+        measured = true;
+        EXPECT_EQ(fit.text, L"Install");
+        EXPECT_TRUE(fit.covered) << Narrow(fit.face);
+        EXPECT_TRUE(fit.fits) << fit.neededWidth << "x" << fit.neededHeight;
+    }
+    EXPECT_TRUE(measured) << "the button's text was not measured";
 }
 
 TEST_F(UikitWindow, ControlsAnswerTheProgramsQuestions) {
