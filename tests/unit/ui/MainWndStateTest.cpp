@@ -103,7 +103,6 @@ TEST(MainWndState, TheWindowReadsTheStateOfTheRunItObserves) {
   EXPECT_EQ(wnd.ErrorCode(), kInstallErrorListDownload);
   EXPECT_FALSE(wnd.AreAllComponentsInstalled());
   EXPECT_EQ(wnd.Components().size(), 1u);
-  wnd.UiTasks().RunUiTasks();  // the error page's task, without a native window to show it on
 }
 
 TEST_F(ProductKey, AnEmptyKeyGoesWithItsValuesAKeyWithASubkeyStays) {
