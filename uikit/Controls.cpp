@@ -172,6 +172,10 @@ void CControlUI::PaintText(PaintContext& ctx) {
     DrawText(ctx, text, TextArea(), wordBreak_);
 }
 
+TextStyle CControlUI::Style(bool wrap) const {
+    return TextStyle{hAlign_, vAlign_, wrap, endEllipsis_, textColor_};
+}
+
 std::optional<TextFit> CControlUI::MeasureShownText(PaintContext& ctx) const {
     TextFit fit;
     fit.text = GetShownText();
@@ -181,27 +185,21 @@ std::optional<TextFit> CControlUI::MeasureShownText(PaintContext& ctx) const {
     fit.areaHeight = area.Height();
     fit.face = ctx.fonts.FaceFor(fontId_, fit.text);
     fit.covered = FaceCoversText(fit.face, fit.text);
-    Gdiplus::Font* font = ctx.fonts.Get(fontId_, fit.text);
-    if (!font || area.Width() <= 0 || area.Height() <= 0) {
+    const TextFont font{ctx.fonts.Get(fontId_, fit.text), ctx.fonts.GetGdi(fontId_, fit.text)};
+    if (font.plus) {
+        fit.fontSize = font.plus->GetSize();
+        fit.bold = (font.plus->GetStyle() & Gdiplus::FontStyleBold) != 0;
+    }
+    std::optional<TextExtent> extent;
+    if (area.Width() > 0 && area.Height() > 0) extent = MeasureTextIn(ctx.g, font, fit.text, area, Style(wordBreak_));
+    if (!extent) {
         fit.fits = false;
         return fit;
     }
-    // Laid out as drawn, but without trimming and with room below (and, unwrapped, to the
-    // right): what the text needs, set against what it has.
-    Gdiplus::StringFormat format;
-    TextFormat(format, wordBreak_);
-    format.SetTrimming(Gdiplus::StringTrimmingNone);
-    const Gdiplus::REAL unlimited = 100000;
-    const Gdiplus::RectF room(0, 0, wordBreak_ ? static_cast<Gdiplus::REAL>(area.Width()) : unlimited, unlimited);
-    Gdiplus::RectF needed;
-    INT laidOut = 0;
-    ctx.g.MeasureString(fit.text.c_str(), static_cast<INT>(fit.text.size()), font, room, &format, &needed, &laidOut,
-                        nullptr);
-    fit.neededWidth = needed.Width;
-    fit.neededHeight = needed.Height;
-    constexpr Gdiplus::REAL kSlack = 0.5f;  // sub-pixel rounding of the measurement
-    fit.fits = laidOut == static_cast<INT>(fit.text.size()) && needed.Width <= area.Width() + kSlack &&
-               needed.Height <= area.Height() + kSlack;
+    fit.neededWidth = extent->width;
+    fit.neededHeight = extent->height;
+    constexpr float kSlack = 0.5f;  // sub-pixel rounding of the measurement
+    fit.fits = extent->allLaidOut && extent->width <= area.Width() + kSlack && extent->height <= area.Height() + kSlack;
     return fit;
 }
 
@@ -232,29 +230,8 @@ bool CControlUI::DrawImage(PaintContext& ctx, const std::optional<ImageSpec>& so
 }
 
 void CControlUI::DrawText(PaintContext& ctx, const std::wstring& text, const UiRect& area, bool wrap) {
-    if (area.Width() <= 0 || area.Height() <= 0) return;
-    Gdiplus::Font* font = ctx.fonts.Get(fontId_, text);
-    if (!font) return;
-    Gdiplus::StringFormat format;
-    TextFormat(format, wrap);
-    Gdiplus::SolidBrush brush(ToColor(textColor_));
-    Gdiplus::RectF rect(static_cast<Gdiplus::REAL>(area.left), static_cast<Gdiplus::REAL>(area.top),
-                        static_cast<Gdiplus::REAL>(area.Width()), static_cast<Gdiplus::REAL>(area.Height()));
-    ctx.g.DrawString(text.c_str(), static_cast<INT>(text.size()), font, rect, &format, &brush);
-}
-
-void CControlUI::TextFormat(Gdiplus::StringFormat& format, bool wrap) const {
-    format.SetAlignment(hAlign_ == HAlign::Center ? Gdiplus::StringAlignmentCenter
-                        : hAlign_ == HAlign::Right ? Gdiplus::StringAlignmentFar
-                                                   : Gdiplus::StringAlignmentNear);
-    format.SetLineAlignment(vAlign_ == VAlign::Center ? Gdiplus::StringAlignmentCenter
-                            : vAlign_ == VAlign::Bottom ? Gdiplus::StringAlignmentFar
-                                                        : Gdiplus::StringAlignmentNear);
-    INT flags = 0;
-    if (!wrap) flags |= Gdiplus::StringFormatFlagsNoWrap;
-    format.SetFormatFlags(flags);
-    format.SetTrimming(endEllipsis_ ? Gdiplus::StringTrimmingEllipsisCharacter
-                                    : (wrap ? Gdiplus::StringTrimmingWord : Gdiplus::StringTrimmingNone));
+    const TextFont font{ctx.fonts.Get(fontId_, text), ctx.fonts.GetGdi(fontId_, text)};
+    PaintTextIn(ctx.g, font, text, area, Style(wrap));
 }
 
 // ---- CButtonUI ----------------------------------------------------------------------

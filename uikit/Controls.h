@@ -15,6 +15,7 @@
 
 #include "uikit/AttrParse.h"
 #include "uikit/LayoutDoc.h"
+#include "uikit/TextPaint.h"
 #include "uikit/Win32Owners.h"
 
 namespace uikit {
@@ -41,6 +42,8 @@ public:
 struct TextFit {
     std::wstring text;
     std::wstring face;     // the face the text is drawn with
+    float fontSize = 0;    // pixels
+    bool bold = false;
     bool covered = true;   // the face has a glyph for every character
     bool fits = true;      // drawn whole: every character laid out, within the text area
     float neededWidth = 0, neededHeight = 0;
@@ -121,7 +124,7 @@ protected:
     void DrawText(PaintContext& ctx, const std::wstring& text, const UiRect& area, bool wrap);
     // The area inside the text padding, and how text is laid out in it.
     UiRect TextArea() const;
-    void TextFormat(Gdiplus::StringFormat& format, bool wrap) const;
+    TextStyle Style(bool wrap) const;
     IControlHost* Host() const { return host_; }
     void Redraw();
 

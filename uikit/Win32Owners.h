@@ -1,8 +1,9 @@
 // Owners for the handle kinds the toolkit's Win32 layer holds: GDI objects, memory DCs,
-// window DCs, COM pointers and the GDI+ session. Move-only, one release function per kind.
+// window DCs, COM pointers, script analyses and the GDI+ session. Move-only, one release function per kind.
 #pragma once
 
 #include <windows.h>
+#include <usp10.h>
 
 #include "minilib/UniqueHandle.h"
 
@@ -22,10 +23,16 @@ struct BitmapTraits : NullEmptyTraits<HBITMAP> { static void Release(HBITMAP h) 
 struct BrushTraits : NullEmptyTraits<HBRUSH> { static void Release(HBRUSH h) { DeleteObject(h); } };
 struct MemoryDcTraits : NullEmptyTraits<HDC> { static void Release(HDC h) { DeleteDC(h); } };
 
+// A text analysed by the system's script processor.
+struct ScriptStringTraits : NullEmptyTraits<SCRIPT_STRING_ANALYSIS> {
+    static void Release(SCRIPT_STRING_ANALYSIS h) { ScriptStringFree(&h); }
+};
+
 using GdiFont = minilib::UniqueResource<FontTraits>;
 using GdiBitmap = minilib::UniqueResource<BitmapTraits>;
 using GdiBrush = minilib::UniqueResource<BrushTraits>;
 using MemoryDc = minilib::UniqueResource<MemoryDcTraits>;
+using ScriptString = minilib::UniqueResource<ScriptStringTraits>;
 
 // A window's DC, released to its window.
 class WindowDc {

@@ -2,6 +2,10 @@
 // clicks that change pages, progress and status texts, the error page, and the message box.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <usp10.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include <filesystem>
 #include <functional>
@@ -16,6 +20,8 @@
 #include "ui/MainWnd.h"
 #include "ui/MessageBox.h"
 #include "uikit/SkinStore.h"
+#include "uikit/TextPaint.h"
+#include "uikit/Win32Owners.h"
 #include "uikit/UiText.h"
 
 namespace {
@@ -443,6 +449,152 @@ TEST_F(MainWindow, EveryPageAndBoxShowsItsWholeTextInEveryLanguage) {
   std::string all;
   for (const std::string& fault : faults) all += fault + "\n";
   EXPECT_TRUE(faults.empty()) << faults.size() << " texts not shown whole:\n" << all;
+}
+
+// A text's ink (dark pixels on white), cropped to its bounds.
+struct Ink {
+  int width = 0, height = 0;
+  std::vector<uint8_t> dark;  // row by row
+};
+
+Ink CropInk(int width, int height, const std::function<bool(int, int)>& isDark) {
+  int left = width, right = -1, top = height, bottom = -1;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (isDark(x, y)) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
+  Ink ink;
+  if (right < 0) return ink;
+  ink.width = right - left + 1;
+  ink.height = bottom - top + 1;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) ink.dark.push_back(isDark(x, y) ? 1 : 0);
+  return ink;
+}
+
+uikit::GdiFont GdiFontOf(const uikit::TextFit& fit) {
+  return uikit::GdiFont(CreateFontW(-static_cast<int>(fit.fontSize + 0.5f), 0, 0, 0, fit.bold ? FW_BOLD : FW_NORMAL, 0,
+                                    0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, fit.face.c_str()));
+}
+
+// The text as the toolkit draws a control's text, in the same face at the given size.
+Ink ToolkitInk(const uikit::TextFit& fit, int width, int height) {
+  Gdiplus::Bitmap bitmap(width, height, PixelFormat32bppARGB);
+  Gdiplus::Graphics g(&bitmap);
+  g.Clear(Gdiplus::Color(255, 255, 255, 255));
+  g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
+  Gdiplus::FontFamily family(fit.face.c_str());
+  Gdiplus::Font font(&family, fit.fontSize, fit.bold ? Gdiplus::FontStyleBold : Gdiplus::FontStyleRegular,
+                     Gdiplus::UnitPixel);
+  const uikit::GdiFont gdiFont = GdiFontOf(fit);
+  uikit::TextStyle style;
+  style.argb = 0xFF000000;
+  uikit::PaintTextIn(g, uikit::TextFont{&font, gdiFont.Get()}, fit.text, uikit::UiRect{0, 0, width, height}, style);
+  return CropInk(width, height, [&](int x, int y) {
+    Gdiplus::Color c;
+    bitmap.GetPixel(x, y, &c);
+    return c.GetR() < 0x80;
+  });
+}
+
+// The same text shaped and drawn by the system's script processor (Uniscribe), in the same
+// face and size.
+Ink SystemInk(const uikit::TextFit& fit, int width, int height) {
+  const uikit::MemoryDc dc(CreateCompatibleDC(nullptr));
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biHeight = -height;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  const uikit::GdiBitmap bitmap(CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const uikit::GdiFont font = GdiFontOf(fit);
+  const uikit::SelectedObject selectedBitmap(dc.Get(), bitmap.Get());
+  const uikit::SelectedObject selectedFont(dc.Get(), font.Get());
+  RECT all{0, 0, width, height};
+  FillRect(dc.Get(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  SetBkMode(dc.Get(), TRANSPARENT);
+  SCRIPT_STRING_ANALYSIS analysis = nullptr;
+  const int length = static_cast<int>(fit.text.size());
+  HRESULT result = ScriptStringAnalyse(dc.Get(), fit.text.c_str(), length, length * 3 / 2 + 16, -1, SSA_GLYPHS, 0,
+                                       nullptr, nullptr, nullptr, nullptr, nullptr, &analysis);
+  const uikit::ScriptString owned(analysis);
+  if (SUCCEEDED(result)) result = ScriptStringOut(owned.Get(), 0, 0, 0, nullptr, 0, 0, FALSE);
+  EXPECT_TRUE(SUCCEEDED(result)) << std::hex << result;
+  GdiFlush();
+  const auto* pixels = static_cast<const uint32_t*>(bits);
+  return CropInk(width, height, [&](int x, int y) { return (pixels[y * width + x] & 0xFF) < 0x80; });
+}
+
+// How alike two inks are: each spread over the same coarse grid (cells of about 8 px, so
+// the two rasterisers' rounding and GDI+'s fractional advances fall inside a cell, while a
+// mark over another letter lands in another cell), then the correlation of the cells' ink.
+double Similarity(const Ink& a, const Ink& b) {
+  if (a.dark.empty() || b.dark.empty()) return 0;
+  const int columns = std::max(1, b.width / 8), rows = std::max(1, b.height / 8);
+  auto grid = [&](const Ink& ink) {
+    std::vector<double> cells(static_cast<size_t>(columns) * rows, 0);
+    for (int y = 0; y < ink.height; ++y)
+      for (int x = 0; x < ink.width; ++x)
+        if (ink.dark[static_cast<size_t>(y) * ink.width + x])
+          cells[static_cast<size_t>(y * rows / ink.height) * columns + x * columns / ink.width] += 1;
+    return cells;
+  };
+  const std::vector<double> x = grid(a), y = grid(b);
+  const size_t n = x.size();
+  double mx = 0, my = 0;
+  for (size_t i = 0; i < n; ++i) mx += x[i], my += y[i];
+  mx /= n;
+  my /= n;
+  double xy = 0, xx = 0, yy = 0;
+  for (size_t i = 0; i < n; ++i) {
+    xy += (x[i] - mx) * (y[i] - my);
+    xx += (x[i] - mx) * (x[i] - mx);
+    yy += (y[i] - my) * (y[i] - my);
+  }
+  return xx > 0 && yy > 0 ? xy / std::sqrt(xx * yy) : 0;
+}
+
+// Thai has marks above and below its letters: every Thai text of the pages and boxes is
+// drawn as the system's script shaping draws it (same width, the marks over the same
+// columns): no dotted circles, no mark on the wrong letter.
+TEST_F(MainWindow, ThaiTextsAreDrawnAsTheSystemShapesThem) {
+  auto wnd = Open(Missing(7));
+  ASSERT_TRUE(uikit::SkinStore::Instance().LoadLocale("locale/th.xml"));
+  std::vector<uikit::TextFit> texts;
+  auto collect = [&] {
+    for (auto& [name, fit] : NamedTexts(*wnd)) {
+      const bool thai = std::any_of(fit.text.begin(), fit.text.end(), [](wchar_t c) { return c >= 0x0E00 && c <= 0x0E7F; });
+      if (thai) texts.push_back(fit);
+    }
+  };
+  for (const wchar_t* page : {L"start", L"installing", L"complete"}) {
+    wnd->HideAllPages();
+    wnd->ShowPage(page);
+    collect();
+  }
+  Click(*wnd, L"custom_install_btn");
+  collect();
+  wnd->ShowErrorPage(kInstallErrorNoInstaller);
+  collect();
+  uikit::SkinStore::Instance().LoadLocale("locale/en.xml");
+  ASSERT_GE(texts.size(), 5u);
+  for (uikit::TextFit fit : texts) {
+    // Large, so that the two rasterisers' rounding is small beside a mark's width; each
+    // text on one line, wide enough for it.
+    fit.fontSize = 48;
+    const int width = static_cast<int>(fit.text.size() * fit.fontSize) + 40;
+    const int height = static_cast<int>(fit.fontSize * 2) + 8;
+    const Ink toolkit = ToolkitInk(fit, width, height);
+    const Ink system = SystemInk(fit, width, height);
+    const std::string what = uikit::Narrow(fit.text) + " in " + uikit::Narrow(fit.face);
+    ASSERT_FALSE(toolkit.dark.empty() || system.dark.empty()) << what;
+    // A dotted circle or a lost mark changes the width by a letter's, a mark above or
+    // below the height.
+    EXPECT_NEAR(toolkit.width, system.width, 2 + 0.02 * system.width) << what;
+    EXPECT_NEAR(toolkit.height, system.height, 3) << what;
+    EXPECT_GT(Similarity(toolkit, system), 0.9) << what;
+  }
 }
 
 }  // namespace
