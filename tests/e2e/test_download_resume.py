@@ -111,8 +111,13 @@ def test_slow_server_completes_with_progress_moving(probe, target):
     percents = [p for p, _ in progress]
     assert percents == sorted(percents) and percents[-1] == 100
     assert len(set(percents)) >= 10  # the bar moves all along, not in one jump at the end
-    # 5 s at 50 KB/s; the average counts whole seconds, so it reads a little high.
-    assert 4500 <= result["milliseconds"] and 30 <= result["lastSpeed"] <= 80
+    # 5 s at 50 KB/s at the least (a loaded machine only takes longer). The speed is the
+    # bytes over the whole seconds the transfer took so far: the body alone takes the server
+    # 5 s, so at least 4 whole seconds, and no more than the probe's own time.
+    seconds = result["milliseconds"] / 1000
+    assert seconds >= 4.5
+    kib = len(data) / 1024
+    assert kib / seconds - 1 <= result["lastSpeed"] <= kib / 4, (result, seconds)
 
 
 # ---- whole install runs -------------------------------------------------------------------

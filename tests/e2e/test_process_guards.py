@@ -52,12 +52,14 @@ def test_second_copy_in_the_same_session_ends_at_once(installer, site, mode):
     started = time.monotonic()
     second = installer.prefix.run(exe, timeout=60)
     took = time.monotonic() - started
+    # The second copy did not wait for the first: the first's 8 s package still runs.
+    first_still_installing = thread.is_alive() and not logs_with(log_dir, "component install success")
     thread.join(timeout=240)
-    assert not thread.is_alive()
+    assert not thread.is_alive(), "the first copy did not end within 240 s"
 
     # A deployment tool must not take a silent run that did nothing for an install.
     assert second.exit_code == (ANOTHER_COPY_RUNS if mode == "silent" else 0) and not second.timed_out
-    assert took < 6, f"the second copy took {took:.1f} s to end"  # not the first copy's 8 s install
+    assert first_still_installing, f"the second copy ended after {took:.1f} s, once the first had installed"
     (lines,) = logs_with(log_dir, ONE_INSTANCE)
     msgs = mirel_log.messages(lines)
     assert msgs[0] == "MirelDownload Start."
