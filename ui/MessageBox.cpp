@@ -47,7 +47,7 @@ void CMessageBox::SetTexts(const std::wstring& content, const std::wstring& titl
 void CMessageBox::GrowToFitContent() {
   for (const auto& [control, fit] : MeasureShownTexts()) {
     if (control != content_ || fit.fits) continue;
-    const int extra = static_cast<int>(std::ceil(fit.neededHeight)) - fit.areaHeight;
+    const int extra = static_cast<int>(std::ceil(fit.neededHeight)) - fit.area.Height();
     RECT window{};
     if (extra <= 0 || !::GetWindowRect(GetHWND(), &window)) return;
     ::SetWindowPos(GetHWND(), nullptr, 0, 0, window.right - window.left, window.bottom - window.top + extra,

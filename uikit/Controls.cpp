@@ -181,8 +181,8 @@ std::optional<TextFit> CControlUI::MeasureShownText(PaintContext& ctx) const {
     fit.text = GetShownText();
     if (fit.text.empty()) return std::nullopt;
     const UiRect area = TextArea();
-    fit.areaWidth = area.Width();
-    fit.areaHeight = area.Height();
+    fit.area = area;
+    fit.wrapped = wordBreak_;
     fit.face = ctx.fonts.FaceFor(fontId_, fit.text);
     fit.covered = FaceCoversText(fit.face, fit.text);
     const TextFont font{ctx.fonts.Get(fontId_, fit.text), ctx.fonts.GetGdi(fontId_, fit.text)};

@@ -47,7 +47,8 @@ struct TextFit {
     bool covered = true;   // the face has a glyph for every character
     bool fits = true;      // drawn whole: every character laid out, within the text area
     float neededWidth = 0, neededHeight = 0;
-    int areaWidth = 0, areaHeight = 0;
+    UiRect area;           // where it is laid out, in the window
+    bool wrapped = false;  // may take further lines
 };
 
 struct PaintContext {

@@ -2,8 +2,10 @@
 private prefix, against the loopback list and package servers. The tests click where the
 layout puts the buttons, follow the pages to completion or to the error page, answer the
 exit question, and keep a screenshot of every page and of the message box, in English and
-in Simplified Chinese, under <build>/test-artifacts/window/. The error page and the exit
-question are also read back (OCR) in each of the ten languages."""
+in Simplified Chinese, under <build>/test-artifacts/window/. The start page, the error page
+and the exit question are also read back (OCR) from the running program in each of the ten
+languages (every page and box is read back from the window test's pictures in
+test_page_readback.py)."""
 import difflib
 import re
 import threading

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -99,22 +100,34 @@ int TextRows(uikit::WindowImplBase& wnd, const wchar_t* control) {
   return rows;
 }
 
+std::vector<std::pair<std::wstring, uikit::TextFit>> NamedTexts(uikit::WindowImplBase& wnd) {
+  std::vector<std::pair<std::wstring, uikit::TextFit>> named;
+  for (auto& [control, fit] : wnd.MeasureShownTexts()) named.emplace_back(control->GetName(), std::move(fit));
+  return named;
+}
+
 // Keeps a rendering of the window as "<name>.png" in the folder MIREL_PAGE_SHOTS names
-// (ctest sets it; scripts/page_sheet.sh makes the README's contact sheet from them).
-void KeepShot(uikit::WindowImplBase& wnd, const std::string& name) {
+// (ctest sets it; scripts/page_sheet.sh makes the README's contact sheet from them), and
+// beside it "<name>.txt": each shown text, one a line, "name left top right bottom wrapped
+// text" (tab-separated, UTF-8), for the read-back of the pictures.
+void KeepShot(uikit::WindowImplBase& wnd, const std::string& name,
+              const std::vector<std::pair<std::wstring, uikit::TextFit>>& texts) {
   wchar_t folder[MAX_PATH] = {};
   const DWORD length = GetEnvironmentVariableW(L"MIREL_PAGE_SHOTS", folder, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return;
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   auto bitmap = wnd.RenderToBitmap();
-  EXPECT_TRUE(uikit_test::SavePng(*bitmap, std::wstring(folder) + L"\\" + uikit::Widen(name) + L".png")) << name;
-}
-
-std::vector<std::pair<std::wstring, uikit::TextFit>> NamedTexts(uikit::WindowImplBase& wnd) {
-  std::vector<std::pair<std::wstring, uikit::TextFit>> named;
-  for (auto& [control, fit] : wnd.MeasureShownTexts()) named.emplace_back(control->GetName(), std::move(fit));
-  return named;
+  const std::wstring stem = std::wstring(folder) + L"\\" + uikit::Widen(name);
+  EXPECT_TRUE(uikit_test::SavePng(*bitmap, stem + L".png")) << name;
+  std::string lines;
+  for (const auto& [control, fit] : texts) {
+    const uikit::UiRect& a = fit.area;
+    lines += uikit::Narrow(control) + "\t" + std::to_string(a.left) + "\t" + std::to_string(a.top) + "\t" +
+             std::to_string(a.right) + "\t" + std::to_string(a.bottom) + "\t" + (fit.wrapped ? "1" : "0") + "\t" +
+             uikit::Narrow(fit.text) + "\n";
+  }
+  std::ofstream(std::filesystem::path(stem + L".txt"), std::ios::binary) << lines;
 }
 
 void CALLBACK BoxTimer(HWND, UINT, UINT_PTR id, DWORD) {
@@ -130,7 +143,7 @@ void CALLBACK BoxTimer(HWND, UINT, UINT_PTR id, DWORD) {
   if (owner) GetWindowRect(owner, &g_script.owner);
   g_script.contentRows = TextRows(box, L"content_label");
   g_script.texts = NamedTexts(box);
-  if (!g_script.shot.empty()) KeepShot(box, g_script.shot);
+  if (!g_script.shot.empty()) KeepShot(box, g_script.shot, g_script.texts);
   ClickControl(box, g_script.click);
 }
 
@@ -372,7 +385,7 @@ std::vector<std::string> TextFaults(const std::string& where,
                      uikit::Narrow(fit.face) + (fit.covered ? "" : " (letters missing)") +
                      (fit.fits ? "" : " needs " + std::to_string(static_cast<int>(fit.neededWidth + 0.5f)) + "x" +
                                           std::to_string(static_cast<int>(fit.neededHeight + 0.5f)) + ", has " +
-                                          std::to_string(fit.areaWidth) + "x" + std::to_string(fit.areaHeight)));
+                                          std::to_string(fit.area.Width()) + "x" + std::to_string(fit.area.Height())));
   }
   return faults;
 }
@@ -389,9 +402,10 @@ TEST_F(MainWindow, EveryPageAndBoxShowsItsWholeTextInEveryLanguage) {
     ASSERT_TRUE(uikit::SkinStore::Instance().LoadLocale(std::string("locale/") + language + ".xml")) << language;
     // Checks the page shown; `shot` keeps its picture under "<language>-<shot>".
     auto check = [&](const std::string& page, const char* shot = nullptr) {
-      auto found = TextFaults(std::string(language) + " " + page, NamedTexts(*wnd));
+      const auto texts = NamedTexts(*wnd);
+      auto found = TextFaults(std::string(language) + " " + page, texts);
       faults.insert(faults.end(), found.begin(), found.end());
-      if (shot != nullptr) KeepShot(*wnd, std::string(language) + "-" + shot);
+      if (shot != nullptr) KeepShot(*wnd, std::string(language) + "-" + shot, texts);
     };
     wnd->HideAllPages();
     wnd->ShowPage(L"start");
