@@ -2,31 +2,41 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 namespace {
 
 TEST(ReadResponseHeaderFields, ReadsTheFieldsOfOneResponse) {
-  auto fields = ReadResponseHeaderFields(
-      L"HTTP/1.1 302 Found\r\nContent-Type: text/xml; charset=gb2312\r\nContent-Length: 50000\r\n"
-      L"Location: 123\r\nSet-Cookie: a=1; path=/\r\nSet-Cookie: b=2\r\nSet-Cookie: a=1; path=/\r\n\r\n");
-  ASSERT_TRUE(fields.charset.has_value());
-  EXPECT_EQ(*fields.charset, L"gb2312");
-  EXPECT_EQ(fields.contentLength, 50000);
-  EXPECT_EQ(fields.location, L"123");
-  EXPECT_EQ(fields.cookies, L"a=1; path=/; b=2;");
-}
-
-TEST(ReadResponseHeaderFields, AbsentFieldsStayEmpty) {
-  auto fields = ReadResponseHeaderFields(L"HTTP/1.1 200 OK\r\nLocation: /elsewhere\r\n\r\n");
-  EXPECT_FALSE(fields.charset.has_value());
-  EXPECT_FALSE(fields.hasContentLength);
-  EXPECT_EQ(fields.contentLength, 0);
-  EXPECT_EQ(fields.location, L"");
-  EXPECT_EQ(fields.cookies, L"");
-}
-
-TEST(ReadResponseHeaderFields, HugeContentLengthIsClamped) {
-  EXPECT_EQ(ReadResponseHeaderFields(L"Content-Length: 5368709120\r\n").contentLength, 2147483647);
-  EXPECT_EQ(ReadResponseHeaderFields(L"Content-Length: 99999999999999999999999\r\n").contentLength, 2147483647);
+  struct Case {
+    const char* what;
+    const wchar_t* header;
+    std::optional<std::wstring> charset;
+    bool hasContentLength;
+    int32_t contentLength;
+    const wchar_t* location;
+    const wchar_t* cookies;
+  };
+  const Case cases[] = {
+      {"every field, cookies joined once each",
+       L"HTTP/1.1 302 Found\r\nContent-Type: text/xml; charset=gb2312\r\nContent-Length: 50000\r\n"
+       L"Location: 123\r\nSet-Cookie: a=1; path=/\r\nSet-Cookie: b=2\r\nSet-Cookie: a=1; path=/\r\n\r\n",
+       L"gb2312", true, 50000, L"123", L"a=1; path=/; b=2;"},
+      {"absent fields stay empty", L"HTTP/1.1 200 OK\r\nLocation: /elsewhere\r\n\r\n", std::nullopt, false, 0, L"",
+       L""},
+      {"a length beyond 31 bits clamped", L"Content-Length: 5368709120\r\n", std::nullopt, true, 2147483647, L"",
+       L""},
+      {"a length beyond 64 bits clamped", L"Content-Length: 99999999999999999999999\r\n", std::nullopt, true,
+       2147483647, L"", L""},
+  };
+  for (const Case& c : cases) {
+    const auto fields = ReadResponseHeaderFields(c.header);
+    EXPECT_EQ(fields.charset, c.charset) << c.what;
+    EXPECT_EQ(fields.hasContentLength, c.hasContentLength) << c.what;
+    EXPECT_EQ(fields.contentLength, c.contentLength) << c.what;
+    EXPECT_EQ(fields.location, c.location) << c.what;
+    EXPECT_EQ(fields.cookies, c.cookies) << c.what;
+  }
 }
 
 // A hostile server's header values of 12,000 to 20,000 characters once overflowed the
