@@ -10,6 +10,7 @@ import re
 import subprocess
 import threading
 import time
+from pathlib import Path
 
 import pytest
 
@@ -125,32 +126,62 @@ def test_identifier_is_made_from_the_hardware_kept_in_the_profile_and_reused(pro
 STORED = "0123456789abcdef0123456789abcdef"
 
 
-# Profiles as another machine state left them; the hardware is the prefix's.
-@pytest.mark.parametrize("case", ["adapter replaced", "upper-case digits", "processor differs", "legacy, no disk"])
+# The case list every layer runs (the unit tests too): a profile as another run left it,
+# and what a copy does with it.
+CASE_FILE = Path(__file__).resolve().parents[1] / "data" / "machine-id-cases.txt"
+
+
+def id_cases():
+    """(name, stored symbols, config5 present, disk now, brand now, outcome) of each case."""
+    cases = []
+    for line in CASE_FILE.read_text(encoding="utf-8").splitlines():
+        line = line.strip()
+        if not line or line.startswith("#"):
+            continue
+        f = [field.strip() for field in line.split("|")]
+        assert len(f) == 10 and f[8] in ("reused", "new", "upgraded"), f"malformed case line: {line}"
+        cases.append((f[0], f[1:5], f[5] == "1", f[6] == "yes", f[7] == "yes", f[8]))
+    return cases
+
+
+def stored_value(symbol: str, values: dict) -> str:
+    if symbol == "-":
+        return ""
+    cut = {"id-30": values["id"][:30], "id-31": values["id"][:31], "id+0": values["id"] + "0"}
+    if symbol in cut:
+        return cut[symbol]
+    value = values[symbol.lower()]
+    return value.upper() if symbol != symbol.lower() else value
+
+
+# Under Wine no disk answers and the processor has a brand string: the cases with the same.
+WINE_CASES = [c for c in id_cases() if not c[3] and c[4]]
+
+
+@pytest.mark.parametrize("case", WINE_CASES, ids=[c[0] for c in WINE_CASES])
 def test_prepared_profiles(probe, case):
+    name, symbols, marker, _, _, outcome = case
     hw = probe.identity()  # learn this machine's texts (and make the folders)
-    mac, cpu = md5(hw["mac"]), md5(hw["cpu"])
+    assert not hw["disk_found"] and hw["cpu"], "the Wine cases assume no disk and a brand string"
     other = md5("another")
-    text = {
-        "adapter replaced": f"[Profile]\r\nconfig1={STORED}\r\nconfig2={other}\r\nconfig3=\r\nconfig4={cpu}\r\nconfig5=1\r\n",
-        "upper-case digits": f"[Profile]\r\nconfig1={STORED.upper()}\r\nconfig2={mac.upper()}\r\nconfig3=\r\n"
-                             f"config4={cpu.upper()}\r\nconfig5=1\r\n",
-        "processor differs": f"[Profile]\r\nconfig1={STORED}\r\nconfig2={mac}\r\nconfig3=\r\nconfig4={other}\r\nconfig5=1\r\n",
-        "legacy, no disk": f"[Profile]\r\nconfig1={STORED}\r\nconfig2={mac}\r\nconfig3=\r\nconfig4={cpu}\r\n",
-    }[case].encode()
+    values = {"id": STORED, "mac": md5(hw["mac"]), "disk": md5("disk"), "cpu": md5(hw["cpu"]),
+              "mac2": other, "disk2": other, "cpu2": other}
+    stored = [stored_value(s, values) for s in symbols]
+    text = "[Profile]\r\n" + "".join(f"config{i + 1}={v}\r\n" for i, v in enumerate(stored))
+    text = (text + ("config5=1\r\n" if marker else "")).encode()
     probe.profile.write_bytes(text)
     os.utime(probe.profile, ns=(1_600_000_000_000_000_000, 1_600_000_000_000_000_000))
     probe.clear_logs()
 
     found = probe.identity()
-    if case in ("adapter replaced", "upper-case digits"):
+    if outcome == "reused":
         assert found["guid"] == STORED
         assert probe.profile.read_bytes() == text
         assert probe.profile.stat().st_mtime_ns == 1_600_000_000_000_000_000
         assert probe.profile_lines() == [("reused", probe.win_profile())]
         return
-    # Recomputed from the MAC text; the legacy profile once with the brand string too.
-    want = md5(hw["mac"] + hw["cpu"]) if case == "legacy, no disk" else md5(hw["mac"])
+    # Computed from the MAC text (no disk); a first-format profile once with the brand string.
+    want = md5(hw["mac"] + hw["cpu"]) if outcome == "upgraded" else md5(hw["mac"])
     assert found["guid"] == want
     assert probe.profile.read_bytes() == profile_text(want, found)
     assert probe.profile_lines() == [("written", probe.win_profile())]

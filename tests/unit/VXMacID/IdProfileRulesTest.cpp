@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
+#include "MachineIdCases.h"
 #include "VXMacID/IdProfileRules.h"
 #include "VXMacID/MachineTexts.h"
 #include "utils/Md5.h"
@@ -18,51 +21,24 @@ const std::string kDisk2 = utils::Md5Hex("WD-WCC4N1234567WDC WD10EZEX80.00A80");
 const std::string kCpu = utils::Md5Hex("Intel(R) Core(TM) i5-8400 CPU @ 2.80GHz");
 const std::string kCpu2 = utils::Md5Hex("AMD Ryzen 5 3600 6-Core Processor");
 
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
-TEST(IdProfileDecision, Table) {
-  struct Case {
-    const char* name;
+TEST(IdProfileDecision, EveryCaseOfTheSharedList) {
+  std::string error;
+  const std::vector<idcases::Case> cases = idcases::Cases(&error);
+  ASSERT_TRUE(error.empty()) << error;
+  ASSERT_FALSE(cases.empty());
+  const std::map<std::string, std::string> values = {{"id", kId},     {"mac", kMac},   {"disk", kDisk}, {"cpu", kCpu},
+                                                     {"mac2", kMac2}, {"disk2", kDisk2}, {"cpu2", kCpu2}};
+  for (const idcases::Case& c : cases) {
     StoredProfile stored;
-    HardwareDigests now;
-    bool reuse;
-    bool includeCpu;
-    bool idRead;
-  };
-  const Case cases[] = {
-      {"same machine", {kId, kMac, kDisk, kCpu, 1}, {kMac, kDisk, kCpu}, true, false, true},
-      {"adapter replaced", {kId, kMac2, kDisk, kCpu, 1}, {kMac, kDisk, kCpu}, true, false, true},
-      {"disk replaced", {kId, kMac, kDisk2, kCpu, 1}, {kMac, kDisk, kCpu}, true, false, true},
-      {"adapter and disk replaced", {kId, kMac2, kDisk2, kCpu, 1}, {kMac, kDisk, kCpu}, false, false, false},
-      {"processor differs", {kId, kMac, kDisk, kCpu2, 1}, {kMac, kDisk, kCpu}, false, false, false},
-      {"upper-case stored digits", {Upper(kId), Upper(kMac), Upper(kDisk), Upper(kCpu), 1}, {kMac, kDisk, kCpu}, true,
-       false, true},
-      {"no disk then and now, adapter replaced", {kId, kMac2, "", kCpu, 1}, {kMac, "", kCpu}, true, false, true},
-      // A disk readable now that was not then: same hardware otherwise, still a new id.
-      {"disk newly readable", {kId, kMac, "", kCpu, 1}, {kMac, kDisk, kCpu}, false, false, true},
-      {"brand string newly readable", {kId, kMac, kDisk, "", 1}, {kMac, kDisk, kCpu}, false, false, false},
-      {"disk no longer readable", {kId, kMac, kDisk, kCpu, 1}, {kMac, "", kCpu}, true, false, true},
-      {"config1 of 31 characters", {kId.substr(1), kMac, kDisk, kCpu, 1}, {kMac, kDisk, kCpu}, false, false, false},
-      {"config1 of 33 characters", {kId + "0", kMac, kDisk, kCpu, 1}, {kMac, kDisk, kCpu}, false, false, false},
-      {"config1 missing", {"", kMac, kDisk, kCpu, 1}, {kMac, kDisk, kCpu}, false, false, false},
-      // Upgrade rule: no format marker, no disk, brand string present.
-      {"legacy profile, no disk", {kId, kMac, "", kCpu, 0}, {kMac, "", kCpu}, false, true, true},
-      {"legacy profile, no disk, other adapter", {kId, kMac2, "", kCpu, 0}, {kMac, "", kCpu}, false, true, true},
-      {"legacy profile, processor differs", {kId, kMac, "", kCpu2, 0}, {kMac, "", kCpu}, false, true, false},
-      {"legacy profile with both digests", {kId, kMac, kDisk, kCpu, 0}, {kMac, kDisk, kCpu}, true, false, true},
-      {"legacy profile, disk readable now", {kId, kMac, "", kCpu, 0}, {kMac, kDisk, kCpu}, false, false, true},
-      {"legacy profile, no brand string", {kId, kMac, "", "", 0}, {kMac, "", ""}, true, false, true},
-      {"legacy profile, fewer components now", {kId, kMac, kDisk, kCpu, 0}, {kMac, "", kCpu}, true, false, true},
-      {"legacy profile, config1 short: untouched", {kId.substr(2), kMac, "", kCpu, 0}, {kMac, "", kCpu}, false, false,
-       false},
-  };
-  for (const Case& c : cases) {
-    const ProfileDecision d = DecideIdProfile(c.stored, c.now);
-    EXPECT_EQ(d.reuse, c.reuse) << c.name;
-    EXPECT_EQ(d.includeCpu, c.includeCpu) << c.name;
+    stored.config1 = idcases::Value(c.config[0], values);
+    stored.config2 = idcases::Value(c.config[1], values);
+    stored.config3 = idcases::Value(c.config[2], values);
+    stored.config4 = idcases::Value(c.config[3], values);
+    stored.config5 = c.formatMarker ? 1 : 0;
+    const HardwareDigests now{kMac, c.diskNow ? kDisk : "", c.brandNow ? kCpu : ""};
+    const ProfileDecision d = DecideIdProfile(stored, now);
+    EXPECT_EQ(d.reuse, c.outcome == idcases::Outcome::Reused) << c.name;
+    EXPECT_EQ(d.includeCpu, c.outcome == idcases::Outcome::Upgraded) << c.name;
     EXPECT_EQ(d.idRead, c.idRead) << c.name;
     if (d.idRead) {
       EXPECT_EQ(IdText(d.id), kId) << c.name;

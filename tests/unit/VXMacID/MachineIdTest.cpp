@@ -4,10 +4,13 @@
 
 #include <windows.h>
 
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "../utils/TempFolder.h"
+#include "MachineIdCases.h"
 #include "VXMacID/IdProfile.h"
 #include "VXMacID/MachineId.h"
 #include "minilib/StringConvert.h"
@@ -29,16 +32,11 @@ const std::string kDiskDigest = utils::Md5Hex(kDiskText);
 const std::string kCpuDigest = utils::Md5Hex(kBrand);
 const std::string kOther = utils::Md5Hex("other");
 
-std::string Upper(std::string text) {
-  CharUpperBuffA(text.data(), static_cast<DWORD>(text.size()));
-  return text;
-}
-
-HardwareReadings Hardware(bool withDisk) {
+HardwareReadings Hardware(bool withDisk, bool withBrand = true) {
   HardwareReadings hw;
   hw.mac = kMac;
   if (withDisk) hw.disk = kDisk;
-  hw.cpuBrand = kBrand;
+  if (withBrand) hw.cpuBrand = kBrand;
   return hw;
 }
 
@@ -49,9 +47,9 @@ std::string Profile(const std::string& c1, const std::string& c2, const std::str
   return text;
 }
 
-std::string Written(const std::string& id, bool withDisk) {
+std::string Written(const std::string& id, bool withDisk, bool withBrand = true) {
   return "[Profile]\r\nconfig1=" + id + "\r\nconfig2=" + kMacDigest + "\r\nconfig3=" + (withDisk ? kDiskDigest : "") +
-         "\r\nconfig4=" + kCpuDigest + "\r\nconfig5=1\r\n";
+         "\r\nconfig4=" + (withBrand ? kCpuDigest : "") + "\r\nconfig5=1\r\n";
 }
 
 class MachineIdTest : public ::testing::Test {
@@ -88,40 +86,48 @@ class MachineIdTest : public ::testing::Test {
     GetFileAttributesExW(path_.c_str(), GetFileExInfoStandard, &data);
     return (static_cast<ULONGLONG>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
   }
-  std::string Compute(bool withDisk, std::string profilePath = "") {
+  std::string Compute(bool withDisk, std::string profilePath = "", bool withBrand = true) {
     MachineId id{};
-    EXPECT_TRUE(ComputeMachineId(Hardware(withDisk), OpenIdProfileAt(profilePath.empty() ? AnsiPath() : profilePath),
-                                 id.data()));
+    EXPECT_TRUE(ComputeMachineId(Hardware(withDisk, withBrand),
+                                 OpenIdProfileAt(profilePath.empty() ? AnsiPath() : profilePath), id.data()));
     return IdText(id);
   }
 };
 
-TEST_F(MachineIdTest, StoredIdentifierReusedAndFileUntouched) {
-  struct Case {
-    const char* name;
-    std::string profile;
-    bool withDisk;
-  };
-  const Case cases[] = {
-      {"adapter replaced", Profile(kStoredId, kOther, kDiskDigest, kCpuDigest), true},
-      {"disk replaced", Profile(kStoredId, kMacDigest, kOther, kCpuDigest), true},
-      {"upper-case stored digits", Profile(Upper(kStoredId), Upper(kMacDigest), Upper(kDiskDigest), Upper(kCpuDigest)),
-       true},
-      {"keys in another order, extra keys, no blank lines",
-       "[Other]\r\nconfig1=x\r\n[Profile]\r\nconfig5=1\r\nconfig4=" + kCpuDigest + "\r\nextra=1\r\nconfig3=\r\nconfig2=" +
-           kMacDigest + "\r\nconfig1=" + kStoredId + "\r\n",
-       false},
-  };
-  for (const Case& c : cases) {
-    Prepare(c.profile);
+// The shared case list over a profile file: the identifier it gives, and the file left
+// untouched when it was reused, else holding what was computed.
+TEST_F(MachineIdTest, EveryCaseOfTheSharedList) {
+  const std::map<std::string, std::string> values = {
+      {"id", kStoredId}, {"mac", kMacDigest}, {"disk", kDiskDigest}, {"cpu", kCpuDigest},
+      {"mac2", kOther},  {"disk2", kOther},   {"cpu2", kOther}};
+  std::string error;
+  const std::vector<idcases::Case> cases = idcases::Cases(&error);
+  ASSERT_TRUE(error.empty()) << error;
+  for (const idcases::Case& c : cases) {
+    const std::string profile = Profile(idcases::Value(c.config[0], values), idcases::Value(c.config[1], values),
+                                        idcases::Value(c.config[2], values), idcases::Value(c.config[3], values),
+                                        c.formatMarker ? "1" : nullptr);
+    Prepare(profile);
     const ULONGLONG before = WriteTime();
-    EXPECT_EQ(Compute(c.withDisk), kStoredId) << c.name;
-    EXPECT_EQ(Content(), c.profile) << c.name;
-    EXPECT_EQ(WriteTime(), before) << c.name;
+    const std::string got = Compute(c.diskNow, "", c.brandNow);
+    if (c.outcome == idcases::Outcome::Reused) {
+      EXPECT_EQ(got, kStoredId) << c.name;
+      EXPECT_EQ(Content(), profile) << c.name;
+      EXPECT_EQ(WriteTime(), before) << c.name;
+      continue;
+    }
+    // Computed from the adapter and the disk read now; a first-format profile without a
+    // disk once from the adapter and the brand string.
+    const std::string want = c.outcome == idcases::Outcome::Upgraded ? utils::Md5Hex(kMacText + kBrand)
+                                                                      : utils::Md5Hex(kMacText + (c.diskNow ? kDiskText : ""));
+    EXPECT_EQ(got, want) << c.name;
+    EXPECT_EQ(Content(), Written(want, c.diskNow, c.brandNow)) << c.name;
   }
 }
 
-TEST_F(MachineIdTest, NewIdentifierComputedAndWritten) {
+// What the file itself may hold beyond the list's cases: keys in any order among others,
+// an identifier of 40 characters, nothing at all, more than the new profile.
+TEST_F(MachineIdTest, ProfileFilesOfOtherShapes) {
   const std::string fromMacAndDisk = utils::Md5Hex(kMacText + kDiskText);
   const std::string fromMac = utils::Md5Hex(kMacText);
   struct Case {
@@ -130,17 +136,14 @@ TEST_F(MachineIdTest, NewIdentifierComputedAndWritten) {
     bool withDisk;
     std::string want;
   };
+  const std::string reordered = "[Other]\r\nconfig1=x\r\n[Profile]\r\nconfig5=1\r\nconfig4=" + kCpuDigest +
+                                "\r\nextra=1\r\nconfig3=\r\nconfig2=" + kMacDigest + "\r\nconfig1=" + kStoredId + "\r\n";
   const Case cases[] = {
+      {"keys in another order, extra keys, no blank lines", reordered, false, kStoredId},
       {"first run", std::nullopt, true, fromMacAndDisk},
       {"first run without a disk", std::nullopt, false, fromMac},
-      {"adapter and disk replaced", Profile(kStoredId, kOther, kOther, kCpuDigest), true, fromMacAndDisk},
-      // Recomputed from the MAC and disk texts (the brand string is not part of it).
-      {"processor differs", Profile(kStoredId, kMacDigest, kDiskDigest, kOther), true, fromMacAndDisk},
-      {"config1 of 31 characters", Profile(kStoredId.substr(1), kMacDigest, kDiskDigest, kCpuDigest), true,
-       fromMacAndDisk},
       {"config1 of 40 characters", Profile(kStoredId + "01234567", kMacDigest, kDiskDigest, kCpuDigest), true,
        fromMacAndDisk},
-      {"disk newly readable", Profile(kStoredId, kMacDigest, "", kCpuDigest), true, fromMacAndDisk},
       {"empty file", std::string(), true, fromMacAndDisk},
       // The old content is longer than the new: nothing of it may stay behind.
       {"long old file", Profile(kStoredId, kOther, kOther, kOther) + std::string(3000, ';') + "\r\n", true,
@@ -149,8 +152,14 @@ TEST_F(MachineIdTest, NewIdentifierComputedAndWritten) {
   for (const Case& c : cases) {
     DeleteFileW(path_.c_str());
     if (c.profile) Prepare(*c.profile);
+    const ULONGLONG before = WriteTime();
     EXPECT_EQ(Compute(c.withDisk), c.want) << c.name;
-    EXPECT_EQ(Content(), Written(c.want, c.withDisk)) << c.name;
+    if (c.want == kStoredId) {
+      EXPECT_EQ(Content(), c.profile) << c.name;
+      EXPECT_EQ(WriteTime(), before) << c.name;
+    } else {
+      EXPECT_EQ(Content(), Written(c.want, c.withDisk)) << c.name;
+    }
   }
 }
 
