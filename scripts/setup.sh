@@ -25,6 +25,7 @@ PACKAGES=(
   nlohmann-json3-dev googletest
   libssl-dev  # list-sign (native)
   python3 python3-pytest python3-pil
+  python3-pytest-xdist iproute2  # end-to-end workers, each in a network namespace of its own
   nginx-light openssl osslsigncode curl e2fsprogs bc coreutils
   squid  # the end-to-end tests start their own, in the foreground on loopback
 )

@@ -10,8 +10,9 @@ from pathlib import Path
 
 FOLDER = "test-artifacts"
 
-# (test id, folder, what was kept) of this run, printed in the terminal summary.
-kept = []
+# "test id<TAB>folder<TAB>what was kept" of each kept folder, one a line, for the terminal
+# summary: a file, since pytest-xdist's workers keep them while the controller reports.
+KEPT_LIST = "kept.txt"
 
 
 def root(build_dir: Path) -> Path:
@@ -76,5 +77,14 @@ def keep(item, build_dir: Path, prefix, search=()):
             name = str(png.relative_to(base)).replace(os.sep, "_")
             shutil.copy2(png, dest / "screenshots" / name)
         what.append(f"{len(shots)} screenshot(s)")
-    kept.append((item.nodeid, dest, ", ".join(what)))
+    with open(root(build_dir) / KEPT_LIST, "a", encoding="utf-8") as listing:
+        listing.write(f"{item.nodeid}\t{dest}\t{', '.join(what)}\n")
     return dest
+
+
+def kept(build_dir: Path):
+    """(test id, folder, what) of every folder this run kept."""
+    listing = root(build_dir) / KEPT_LIST
+    if not listing.exists():
+        return []
+    return [tuple(line.split("\t", 2)) for line in listing.read_text(encoding="utf-8").splitlines() if line]

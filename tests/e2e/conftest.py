@@ -32,8 +32,10 @@ def pytest_report_header(config):
 
 
 def pytest_sessionstart(session):
-    # The folder holds the failures of the latest run only.
-    shutil.rmtree(artifacts.root(_build_dir()), ignore_errors=True)
+    # The folder holds the failures of the latest run only: emptied once, by the run's
+    # controller (not by each pytest-xdist worker, which would drop the others' failures).
+    if not hasattr(session.config, "workerinput"):
+        shutil.rmtree(artifacts.root(_build_dir()), ignore_errors=True)
 
 
 @pytest.hookimpl(hookwrapper=True)
@@ -50,10 +52,11 @@ def pytest_runtest_makereport(item, call):
 
 
 def pytest_terminal_summary(terminalreporter):
-    if not artifacts.kept:
+    kept = artifacts.kept(_build_dir())
+    if not kept:
         return
     terminalreporter.section("artefacts of failed tests")
-    for nodeid, folder, what in artifacts.kept:
+    for nodeid, folder, what in kept:
         terminalreporter.write_line(f"{nodeid}: {folder} ({what})")
 
 

@@ -717,7 +717,10 @@ class Squid:
             self.port = probe.getsockname()[1]
         conf = self.folder / "squid.conf"
         conf.write_text(self._config())
-        self.proc = subprocess.Popen(["setpriv", "--pdeathsig", "TERM", "squid", "-N", "-f", str(conf)],
+        # A service name of its own: squid names its shared-memory segments after it, and
+        # another run's squid may hold the default names.
+        service = f"mireltest{os.getpid()}x{self.port}"
+        self.proc = subprocess.Popen(["setpriv", "--pdeathsig", "TERM", "squid", "-N", "-n", service, "-f", str(conf)],
                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
         self._deadline = _Deadline(self.max_seconds, self.stop)

@@ -1,4 +1,5 @@
 """Private Wine prefixes for end-to-end tests: one template per run, one copy per test."""
+import fcntl
 import os
 import pwd
 import re
@@ -242,8 +243,26 @@ def wine_arch(exe: Path) -> str:
     return proc.stdout.strip()
 
 
+TEMPLATE_LOCK_SECONDS = 900
+
+
 def make_template(path: Path):
-    """Makes (or keeps, when it is current) the template prefix; fails with the script's words."""
+    """Makes (or keeps, when it is current) the template prefix; fails with the script's words.
+    Workers of one run share it: the first makes it while the others wait (bounded)."""
+    with open(str(path) + ".lock", "w") as lock:
+        deadline = time.monotonic() + TEMPLATE_LOCK_SECONDS
+        while True:
+            try:
+                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                break
+            except BlockingIOError:
+                assert time.monotonic() < deadline, \
+                    f"waited {TEMPLATE_LOCK_SECONDS} s for another worker to make the template prefix {path}"
+                time.sleep(0.5)
+        _make_template_locked(path)
+
+
+def _make_template_locked(path: Path):
     out_path = Path(str(path) + ".make-prefix.txt")
     with open(out_path, "wb") as out:
         code = subprocess.run([str(MAKE_PREFIX), str(path)], stdin=subprocess.DEVNULL,

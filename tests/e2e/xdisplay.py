@@ -16,6 +16,14 @@ def _display_free(n: int) -> bool:
     return not Path(f"/tmp/.X{n}-lock").exists() and not Path(f"/tmp/.X11-unix/X{n}").exists()
 
 
+def _lock_owner(n: int):
+    """The pid an X server wrote into the display's lock file, or None."""
+    try:
+        return int(Path(f"/tmp/.X{n}-lock").read_text().strip())
+    except (OSError, ValueError):
+        return None
+
+
 class XDisplay:
     """Xvfb on the first free display number from `first`; use as a context manager."""
 
@@ -42,7 +50,9 @@ class XDisplay:
                                     stderr=subprocess.DEVNULL)
             deadline = time.monotonic() + self.start_timeout
             while time.monotonic() < deadline and proc.poll() is None:
-                if Path(f"/tmp/.X11-unix/X{n}").exists():
+                # Ours only when its lock names our Xvfb: another run's may have taken the
+                # number first, and ours then ends.
+                if Path(f"/tmp/.X11-unix/X{n}").exists() and _lock_owner(n) == proc.pid:
                     self.proc, self.number = proc, n
                     return self
                 time.sleep(0.05)
