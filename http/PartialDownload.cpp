@@ -1,5 +1,6 @@
 #include "http/PartialDownload.h"
 
+#include <algorithm>
 #include <array>
 
 #include "http/ResponseFields.h"
@@ -8,7 +9,8 @@
 namespace {
 
 constexpr std::wstring_view kRecordHeader = L"MirelPartial 1";
-constexpr std::array<std::wstring_view, 4> kKeys = {L"url", L"length", L"etag", L"last-modified"};
+constexpr std::array<std::wstring_view, 5> kKeys = {L"url", L"length", L"etag", L"last-modified", L"segments"};
+constexpr size_t kSegmentsKey = 4;  // the one key a record may lack
 
 bool HasLineBreak(std::wstring_view value) { return value.find_first_of(L"\r\n") != std::wstring_view::npos; }
 
@@ -27,7 +29,46 @@ std::optional<uint64_t> Digits(std::wstring_view text) {
   return ParseContentLengthText(text);
 }
 
+// In file order, whatever order they were split in.
+std::wstring FormatSegments(std::vector<Segment> segments) {
+  std::sort(segments.begin(), segments.end(), [](const Segment& a, const Segment& b) { return a.begin < b.begin; });
+  std::wstring text;
+  for (const Segment& s : segments) {
+    if (!text.empty()) text += L',';
+    text += std::to_wstring(s.begin) + L'-' + std::to_wstring(s.end) + L'-' + std::to_wstring(s.done);
+  }
+  return text;
+}
+
+// "begin-end-done,..." covering [0, length) in order, each done within its segment.
+std::optional<std::vector<Segment>> ParseSegments(std::wstring_view text, uint64_t length) {
+  std::vector<Segment> segments;
+  uint64_t covered = 0;
+  while (!text.empty()) {
+    const size_t comma = text.find(L',');
+    const std::wstring_view item = text.substr(0, comma);
+    text = comma == std::wstring_view::npos ? std::wstring_view() : text.substr(comma + 1);
+    if (comma != std::wstring_view::npos && text.empty()) return std::nullopt;  // a trailing comma
+    const size_t first = item.find(L'-');
+    const size_t second = first == std::wstring_view::npos ? first : item.find(L'-', first + 1);
+    if (second == std::wstring_view::npos) return std::nullopt;
+    const auto begin = Digits(item.substr(0, first));
+    const auto end = Digits(item.substr(first + 1, second - first - 1));
+    const auto done = Digits(item.substr(second + 1));
+    if (!begin || !end || !done || *begin != covered || *end <= *begin || *end > length || *done > *end - *begin)
+      return std::nullopt;
+    segments.push_back(Segment{*begin, *end, *done});
+    covered = *end;
+  }
+  if (segments.empty() || covered != length) return std::nullopt;
+  return segments;
+}
+
 }  // namespace
+
+bool SameFile(const PartialRecord& a, const PartialRecord& b) {
+  return a.url == b.url && a.length == b.length && a.etag == b.etag && a.lastModified == b.lastModified;
+}
 
 std::wstring FormatPartialRecord(const PartialRecord& record) {
   if (HasLineBreak(record.url) || HasLineBreak(record.etag) || HasLineBreak(record.lastModified)) return {};
@@ -36,6 +77,7 @@ std::wstring FormatPartialRecord(const PartialRecord& record) {
   text += L"\nlength=" + std::to_wstring(record.length);
   text += L"\netag=" + record.etag;
   text += L"\nlast-modified=" + record.lastModified;
+  if (!record.segments.empty()) text += L"\nsegments=" + FormatSegments(record.segments);
   text += L"\n";
   return text;
 }
@@ -63,11 +105,17 @@ std::optional<PartialRecord> ParsePartialRecord(std::wstring_view text) {
     if (index == kKeys.size() || values[index]) return std::nullopt;
     values[index] = line.substr(equals + 1);
   }
-  for (const auto& value : values)
-    if (!value) return std::nullopt;
+  for (size_t i = 0; i < values.size(); ++i)
+    if (!values[i] && i != kSegmentsKey) return std::nullopt;
   const std::optional<uint64_t> length = Digits(*values[1]);
   if (!length) return std::nullopt;
-  return PartialRecord{std::wstring(*values[0]), *length, std::wstring(*values[2]), std::wstring(*values[3])};
+  PartialRecord record{std::wstring(*values[0]), *length, std::wstring(*values[2]), std::wstring(*values[3]), {}};
+  if (values[kSegmentsKey]) {
+    auto segments = ParseSegments(*values[kSegmentsKey], *length);
+    if (!segments) return std::nullopt;
+    record.segments = std::move(*segments);
+  }
+  return record;
 }
 
 std::wstring IfRangeValidator(const PartialRecord& record) {
@@ -79,8 +127,15 @@ uint64_t ResumeOffset(const std::optional<PartialRecord>& stored, uint64_t parti
                       const PartialRecord& current) {
   if (!stored || current.length == 0 || partialSize == 0 || partialSize >= current.length) return 0;
   if (IfRangeValidator(current).empty()) return 0;
-  if (*stored != current) return 0;
+  if (!SameFile(*stored, current) || !stored->segments.empty()) return 0;
   return partialSize;
+}
+
+std::optional<std::vector<Segment>> ResumeSegments(const std::optional<PartialRecord>& stored, uint64_t partialSize,
+                                                   const PartialRecord& current) {
+  if (!stored || stored->segments.empty() || current.length == 0 || partialSize != current.length) return std::nullopt;
+  if (IfRangeValidator(current).empty() || !SameFile(*stored, current)) return std::nullopt;
+  return stored->segments;
 }
 
 std::optional<ContentRange> ParseContentRange(std::wstring_view text) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 const PartialRecord kRecord{L"https://cdn.example/p/comp3.img?x=1", 5368709120ull, L"\"64f1-5e2\"",
@@ -13,6 +15,7 @@ TEST(PartialRecordText, RoundTripsAndRefusesWhatItCannotHold) {
       {L"http://h/a", 1, L"", L"Mon, 01 Jan 2024 00:00:00 GMT"},
       {L"http://h/a=b", 18446744073709551615ull, L"W/\"x=y\"", L""},
       {L"http://h/\x4e2d", 0, L"", L""},
+      {L"http://h/big", 100, L"\"e\"", L"", {{0, 40, 40}, {40, 70, 3}, {70, 100, 0}}},
   };
   for (const PartialRecord& record : cases) {
     SCOPED_TRACE(testing::Message() << record.url);
@@ -41,11 +44,62 @@ TEST(PartialRecordText, DamagedRecordsAreNotRead) {
       {"length overflowing", L"MirelPartial 1\nurl=u\nlength=18446744073709551616\netag=\nlast-modified=\n"},
       {"length empty", L"MirelPartial 1\nurl=u\nlength=\netag=\nlast-modified=\n"},
       {"carriage return inside a value", L"MirelPartial 1\nurl=u\r2\nlength=1\netag=\nlast-modified=\n"},
+      {"segments with a gap", L"MirelPartial 1\nurl=u\nlength=9\netag=\nlast-modified=\nsegments=0-4-0,5-9-0\n"},
+      {"segments overlapping", L"MirelPartial 1\nurl=u\nlength=9\netag=\nlast-modified=\nsegments=0-5-0,4-9-0\n"},
+      {"segments short of the length", L"MirelPartial 1\nurl=u\nlength=9\netag=\nlast-modified=\nsegments=0-8-0\n"},
+      {"segments past the length", L"MirelPartial 1\nurl=u\nlength=9\netag=\nlast-modified=\nsegments=0-10-0\n"},
+      {"more done than the segment", L"MirelPartial 1\nurl=u\nlength=9\netag=\nlast-modified=\nsegments=0-9-10\n"},
+      {"an empty segment", L"MirelPartial 1\nurl=u\nlength=9\netag=\nlast-modified=\nsegments=0-0-0,0-9-0\n"},
+      {"a trailing comma", L"MirelPartial 1\nurl=u\nlength=9\netag=\nlast-modified=\nsegments=0-9-0,\n"},
+      {"segments empty", L"MirelPartial 1\nurl=u\nlength=9\netag=\nlast-modified=\nsegments=\n"},
+      {"a field missing", L"MirelPartial 1\nurl=u\nlength=9\netag=\nlast-modified=\nsegments=0-9\n"},
   };
   for (const auto& c : cases) EXPECT_EQ(ParsePartialRecord(c.text), std::nullopt) << c.why;
   // Line ends written by a Windows editor are fine.
   EXPECT_EQ(ParsePartialRecord(L"MirelPartial 1\r\nurl=u\r\nlength=7\r\netag=\"e\"\r\nlast-modified=\r\n"),
             (PartialRecord{L"u", 7, L"\"e\"", L""}));
+}
+
+TEST(PartialRecordText, SegmentsAreWrittenInFileOrder) {
+  PartialRecord record{L"u", 9, L"\"e\"", L"", {{0, 3, 1}, {6, 9, 2}, {3, 6, 0}}};  // split in this order
+  const std::optional<PartialRecord> read = ParsePartialRecord(FormatPartialRecord(record));
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->segments, (std::vector<Segment>{{0, 3, 1}, {3, 6, 0}, {6, 9, 2}}));
+}
+
+TEST(ResumeSegments, ContinuesEverySegmentOfTheSameUnchangedPackage) {
+  const std::vector<Segment> segments{{0, 3000000000ull, 7}, {3000000000ull, 5368709120ull, 9}};
+  PartialRecord stored = kRecord;
+  stored.segments = segments;
+  PartialRecord otherDate = kRecord;
+  otherDate.lastModified = L"Sun, 13 Dec 2026 10:00:00 GMT";
+  PartialRecord weakOnly = kRecord;
+  weakOnly.etag = L"W/\"x\"";
+  weakOnly.lastModified = L"";
+  PartialRecord storedWeak = weakOnly;
+  storedWeak.segments = segments;
+  PartialRecord oneConnection = kRecord;
+  const struct {
+    const char* what;
+    std::optional<PartialRecord> stored;
+    uint64_t partialSize;
+    PartialRecord current;
+    bool resumed;
+  } cases[] = {
+      {"same file, pre-sized partial", stored, kRecord.length, kRecord, true},
+      {"no record", std::nullopt, kRecord.length, kRecord, false},
+      {"a one-connection record", oneConnection, kRecord.length, kRecord, false},
+      {"validator changed", stored, kRecord.length, otherDate, false},
+      {"partial file not pre-sized", stored, kRecord.length - 1, kRecord, false},
+      {"no strong validator now", storedWeak, kRecord.length, weakOnly, false},
+  };
+  for (const auto& c : cases) {
+    const auto got = ResumeSegments(c.stored, c.partialSize, c.current);
+    EXPECT_EQ(got.has_value(), c.resumed) << c.what;
+    if (got && c.resumed) EXPECT_EQ(*got, segments) << c.what;
+  }
+  // A segmented record is never continued as one connection's prefix.
+  EXPECT_EQ(ResumeOffset(stored, 1000, kRecord), 0u);
 }
 
 TEST(ResumeOffset, ContinuesOnlyTheSameUnchangedPackage) {
