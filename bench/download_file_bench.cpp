@@ -1,21 +1,26 @@
-// download-file-bench REPORT URL FILE: one DownloadFile call with a progress callback that
-// only counts, as the install run uses it.
+// download-file-bench REPORT URL FILE [CONNECTIONS]: one DownloadFile call with a progress
+// callback that only counts, as the install run uses it; with CONNECTIONS, one
+// DownloadFileResuming call with that many connections (a large file goes in segments).
 #include <windows.h>
 
 #include <chrono>
+#include <cwchar>
 
 #include "bench/bench_report.h"
 #include "http/DownloadFile.h"
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc != 4) return 2;
+  if (argc != 4 && argc != 5) return 2;
   uint64_t calls = 0;
   uint32_t lastPercent = 0;
-  auto start = std::chrono::steady_clock::now();
-  DownloadResult result = DownloadFile(argv[2], argv[3], [&](uint32_t percent, uint32_t) {
+  const DownloadProgress progress = [&](uint32_t percent, uint32_t) {
     ++calls;
     lastPercent = percent;
-  }, L"");
+  };
+  auto start = std::chrono::steady_clock::now();
+  const DownloadResult result =
+      argc == 5 ? DownloadFileResuming(argv[2], argv[3], progress, L"", static_cast<uint32_t>(_wtoi(argv[4])))
+                : DownloadFile(argv[2], argv[3], progress, L"");
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   WIN32_FILE_ATTRIBUTE_DATA data = {};
   uint64_t bytes = 0;

@@ -16,6 +16,9 @@
 #include "minilib/LogTags.h"
 #include "config/ConfigPaths.h"
 #include "http/PartialDownload.h"
+#include "http/SegmentPlan.h"
+#include "config/ProductNames.h"
+#include "winreg/RegKeyHandle.h"
 #include "utils/FileMd5.h"
 #include "utils/FolderFiles.h"
 #include "utils/TrustedFolderChain.h"
@@ -115,10 +118,24 @@ std::optional<SpaceShortfall> ShortfallIn(const std::wstring& tempPath, const st
 }
 
 
+// The connections of a transfer in segments: the product key's value under HKCU, else the
+// default.
+uint32_t ConfiguredConnections() {
+  RegKeyHandle key;
+  DWORD value = 0;
+  if (key.Open(HKEY_CURRENT_USER, config::kProductKey, KEY_QUERY_VALUE) != ERROR_SUCCESS ||
+      key.QueryDword(config::kDownloadSegmentsValue, &value) != ERROR_SUCCESS)
+    return SegmentCount(std::nullopt);
+  const uint32_t connections = SegmentCount(value);
+  MLOG_INFO(kTagComponent) << "download connections set to " << value << ": " << connections;
+  return connections;
+}
+
 // One package's folder, held from Open to the end of the package's turn.
 class HeldPackageFolder final : public PackageFolder {
  public:
-  explicit HeldPackageFolder(const ComponentItem& item) : name_(item.name), path_(item.localDir + item.name) {}
+  HeldPackageFolder(const ComponentItem& item, uint32_t connections)
+      : name_(item.name), path_(item.localDir + item.name), connections_(connections) {}
 
   // False when the folder cannot be used (logged).
   bool Secure(const config::DownloadFolderParts& parts, const ComponentItem& item) {
@@ -138,7 +155,7 @@ class HeldPackageFolder final : public PackageFolder {
   }
 
   DownloadResult Transfer(const std::wstring& url, const DownloadProgress& progress) override {
-    return DownloadFileResuming(url, chain_.Leaf(), name_, progress, kDefaultDownloadUserAgent);
+    return DownloadFileResuming(url, chain_.Leaf(), name_, progress, kDefaultDownloadUserAgent, connections_);
   }
 
   utils::FileDigests Digest(bool withSha256) override { return DigestsIn(chain_.Leaf(), name_, withSha256); }
@@ -146,18 +163,22 @@ class HeldPackageFolder final : public PackageFolder {
  private:
   std::wstring name_;
   std::wstring path_;
+  uint32_t connections_;
   utils::TrustedFolderChain chain_;
   minilib::UniqueHandle existing_;
 };
 
 }  // namespace
 
+CachePackages::CachePackages(std::wstring tempPath)
+    : tempPath_(std::move(tempPath)), connections_(ConfiguredConnections()) {}
+
 std::optional<SpaceShortfall> CachePackages::FindSpaceShortfall(const std::vector<ComponentItem>& items) {
   return ShortfallIn(tempPath_, items);
 }
 
 std::unique_ptr<PackageFolder> CachePackages::Open(const ComponentItem& item) {
-  auto folder = std::make_unique<HeldPackageFolder>(item);
+  auto folder = std::make_unique<HeldPackageFolder>(item, connections_);
   if (!folder->Secure(config::SplitDownloadFolder(tempPath_), item)) return nullptr;
   return folder;
 }

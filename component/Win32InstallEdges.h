@@ -18,12 +18,14 @@ class ListFileSource final : public ListSource {
 // fetched with continuation of a kept partial file.
 class CachePackages final : public PackageCache {
  public:
-  explicit CachePackages(std::wstring tempPath) : tempPath_(std::move(tempPath)) {}
+  // Reads the user's number of connections for a transfer in segments.
+  explicit CachePackages(std::wstring tempPath);
   std::optional<SpaceShortfall> FindSpaceShortfall(const std::vector<ComponentItem>& items) override;
   std::unique_ptr<PackageFolder> Open(const ComponentItem& item) override;
 
  private:
   std::wstring tempPath_;
+  uint32_t connections_;
 };
 
 // HKEY_LOCAL_MACHINE, the per-run folder under the Windows folder's Temp, programs run

@@ -21,6 +21,9 @@ inline constexpr wchar_t kSupplyIdValue[] = L"SupplyId";          // HKLM, REG_D
 inline constexpr wchar_t kDalvoVersionValue[] = L"DalvoVersion";  // HKLM, REG_DWORD
 inline constexpr wchar_t kTempPathValue[] = L"TempPath";          // HKCU, REG_SZ
 inline constexpr wchar_t kUserLanguageValue[] = L"UserLanguage";  // HKCU, REG_SZ
+// Connections of a large package's transfer in segments (absent or 0: the default of 4,
+// at most 8; 1: one connection). For support, on a machine where segments misbehave.
+inline constexpr wchar_t kDownloadSegmentsValue[] = L"DownloadSegments";  // HKCU, REG_DWORD
 // Values of a component's key.
 inline constexpr wchar_t kInstallPathValue[] = L"InstallPath";
 inline constexpr wchar_t kVersionValue[] = L"Version";

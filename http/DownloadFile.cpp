@@ -7,11 +7,14 @@
 #include <new>
 #include <vector>
 
+#include "http/DownloadSession.h"
 #include "http/DownloadUrl.h"
 #include "http/HeaderQuery.h"
 #include "http/PartialDownload.h"
 #include "http/PartialRecordFile.h"
 #include "http/RequestTarget.h"
+#include "http/SegmentPlan.h"
+#include "http/SegmentedTransfer.h"
 #include "http/ResponseFields.h"
 #include "http/TransferProgress.h"
 #include "http/UserProxyRoute.h"
@@ -20,9 +23,9 @@
 #include "minilib/LogTags.h"
 #include "minilib/UniqueHandle.h"
 
-namespace {
+namespace download_detail {
 
-DownloadResult Failure(DownloadError type, DWORD error, uint64_t kept = 0) {
+DownloadResult Failure(DownloadError type, DWORD error, uint64_t kept) {
   DownloadResult result;
   result.errorType = type;
   result.systemError = error;
@@ -30,23 +33,19 @@ DownloadResult Failure(DownloadError type, DWORD error, uint64_t kept = 0) {
   return result;
 }
 
+}  // namespace download_detail
+
+using download_detail::Failure;
+using download_detail::Server;
+
+namespace {
+
 // The object path is escaped here, so WinHTTP is told to send it as it stands.
 DWORD RequestFlags(bool secure) {
   DWORD flags = WINHTTP_FLAG_REFRESH | WINHTTP_FLAG_ESCAPE_DISABLE | WINHTTP_FLAG_ESCAPE_DISABLE_QUERY;
   if (secure) flags |= WINHTTP_FLAG_SECURE;
   return flags;
 }
-
-// The session and connection of one call on its route, and the request target.
-struct Server {
-  WinHttpHandle session;
-  WinHttpHandle connection;
-  std::wstring host;
-  uint16_t port = 0;
-  std::wstring object;
-  bool secure = false;
-  ProxyRoute route;
-};
 
 std::optional<DownloadResult> OpenRoute(const std::wstring& agent, const ProxyRoute& route, Server& server) {
   server.connection.Reset();
@@ -198,7 +197,10 @@ std::optional<DownloadResult> Reach(const std::wstring& url, const std::wstring&
   return std::nullopt;
 }
 
-// Sends a GET with `headers` (CR LF separated, may be empty) and waits for its answer.
+}  // namespace
+
+namespace download_detail {
+
 std::optional<DownloadResult> SendGet(const Server& server, const std::wstring& url, const std::wstring& headers,
                                       WinHttpHandle& get, DWORD& status) {
   get.Reset(WinHttpOpenRequest(server.connection.Get(), L"GET", server.object.c_str(), nullptr, WINHTTP_NO_REFERER,
@@ -216,14 +218,19 @@ std::optional<DownloadResult> SendGet(const Server& server, const std::wstring& 
   return std::nullopt;
 }
 
-// A missing or failing package answers with an error page: report the status itself (as
-// the system error), not the MD5 mismatch the page would cause.
 DownloadResult Refused(const std::wstring& url, DWORD status, uint64_t kept) {
   MLOG_WARN(kTagDownload) << "download failed. http code: " << static_cast<unsigned>(status) << " url: " << url;
   DownloadResult result = Failure(DownloadError::kReceive, status, kept);
   result.httpStatus = status;
   return result;
 }
+
+}  // namespace download_detail
+
+using download_detail::Refused;
+using download_detail::SendGet;
+
+namespace {
 
 bool WriteAll(HANDLE file, const char* data, DWORD length) {
   while (length > 0) {
@@ -239,10 +246,16 @@ bool WriteAll(HANDLE file, const char* data, DWORD length) {
   return true;
 }
 
-uint64_t MicrosecondsSince(std::chrono::steady_clock::time_point start) {
+}  // namespace
+
+uint64_t download_detail::MicrosecondsSince(std::chrono::steady_clock::time_point start) {
   auto elapsed = std::chrono::steady_clock::now() - start;
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count());
 }
+
+using download_detail::MicrosecondsSince;
+
+namespace {
 
 // Streams the answer's body to `file` (positioned after the `resumed` bytes it keeps).
 DownloadResult ReceiveBody(HINTERNET get, HANDLE file, uint64_t resumed, uint64_t expected,
@@ -323,31 +336,60 @@ uint64_t OpenPartial(const utils::HeldFolder& folder, const std::wstring& name, 
 }  // namespace
 
 DownloadResult DownloadFileResuming(const std::wstring& url, const std::wstring& localPath,
-                                    const DownloadProgress& progress, const std::wstring& userAgent) {
+                                    const DownloadProgress& progress, const std::wstring& userAgent,
+                                    uint32_t connections) {
   const size_t slash = localPath.find_last_of(L'\\');
   if (slash == std::wstring::npos) return Failure(DownloadError::kFile, ERROR_INVALID_NAME);
   utils::HeldFolder folder;
   if (const DWORD error = utils::HoldFolder(localPath.substr(0, slash + 1), folder); error != ERROR_SUCCESS) {
     return Failure(DownloadError::kFile, error);
   }
-  return DownloadFileResuming(url, folder, localPath.substr(slash + 1), progress, userAgent);
+  return DownloadFileResuming(url, folder, localPath.substr(slash + 1), progress, userAgent, connections);
 }
 
-DownloadResult DownloadFileResuming(const std::wstring& url, const utils::HeldFolder& folder, const std::wstring& name,
-                                    const DownloadProgress& progress, const std::wstring& userAgent) {
-  const std::wstring partialName = name + kPartialSuffix;
-  const std::wstring recordName = name + kPartialRecordSuffix;
-  Server server;
-  PartialRecord current;
-  if (auto failed = Reach(url, userAgent, server, current)) return *failed;
-  minilib::UniqueHandle file;
-  const uint64_t partialSize = OpenPartial(folder, partialName, file);
-  uint64_t offset = ResumeOffset(ReadPartialRecordFile(folder, recordName), partialSize, current);
-  if (partialSize > 0 && offset == 0) {
-    MLOG_INFO(kTagDownload) << "partial download of " << url << " (" << partialSize
-                            << " bytes) does not match the server's file: starting over";
-  }
+namespace {
 
+// The package's bytes are all in the partial file: it becomes the package.
+DownloadResult Finish(const utils::HeldFolder& folder, minilib::UniqueHandle& file, const std::wstring& name,
+                      const std::wstring& recordName, DownloadResult result) {
+  if (!FlushFileBuffers(file.Get())) return Failure(DownloadError::kFile, GetLastError(), result.bytesKept);
+  if (const DWORD error = utils::RenameInto(folder, file.Get(), name); error != ERROR_SUCCESS)
+    return Failure(DownloadError::kFile, error, result.bytesKept);
+  file.Reset();
+  (void)utils::ClearName(folder, recordName);
+  return result;
+}
+
+// A new partial file as long as the package, for its segments, and its record.
+DownloadResult StartSegmented(const utils::HeldFolder& folder, const std::wstring& partialName,
+                              const std::wstring& recordName, PartialRecord& record, uint32_t connections,
+                              minilib::UniqueHandle& file) {
+  file.Reset();
+  DWORD error = 0;
+  file = utils::CreateFileIn(folder, partialName, error);
+  if (!file) return Failure(DownloadError::kFile, error);
+  LARGE_INTEGER size{};
+  size.QuadPart = static_cast<LONGLONG>(record.length);
+  if (!SetFilePointerEx(file.Get(), size, nullptr, FILE_BEGIN) || !SetEndOfFile(file.Get()))
+    return Failure(DownloadError::kFile, GetLastError());
+  record.segments = PlanSegments(record.length, connections);
+  if (error = WritePartialRecordFile(folder, recordName, record); error != ERROR_SUCCESS)
+    return Failure(DownloadError::kFile, error);
+  DownloadResult ready;
+  ready.ok = true;
+  return ready;
+}
+
+}  // namespace
+
+namespace {
+
+// One GET for the rest of the package from `offset` (0: the whole file, into a new partial
+// file); `file` is the partial file to continue when offset > 0.
+DownloadResult TransferOnOneConnection(const Server& server, const std::wstring& url, const utils::HeldFolder& folder,
+                                       const std::wstring& partialName, const std::wstring& recordName,
+                                       const std::wstring& name, const PartialRecord& current, uint64_t offset,
+                                       minilib::UniqueHandle& file, const DownloadProgress& progress) {
   WinHttpHandle get;
   DWORD status = 0;
   if (offset > 0) {
@@ -398,10 +440,50 @@ DownloadResult DownloadFileResuming(const std::wstring& url, const utils::HeldFo
   }
   DownloadResult result = ReceiveBody(get.Get(), file.Get(), offset, current.length, progress);
   if (!result.ok) return result;
-  if (!FlushFileBuffers(file.Get())) return Failure(DownloadError::kFile, GetLastError(), result.bytesKept);
-  if (const DWORD error = utils::RenameInto(folder, file.Get(), name); error != ERROR_SUCCESS)
-    return Failure(DownloadError::kFile, error, result.bytesKept);
-  file.Reset();
-  (void)utils::ClearName(folder, recordName);
-  return result;
+  return Finish(folder, file, name, recordName, result);
+}
+
+}  // namespace
+
+DownloadResult DownloadFileResuming(const std::wstring& url, const utils::HeldFolder& folder, const std::wstring& name,
+                                    const DownloadProgress& progress, const std::wstring& userAgent,
+                                    uint32_t connections) {
+  const std::wstring partialName = name + kPartialSuffix;
+  const std::wstring recordName = name + kPartialRecordSuffix;
+  Server server;
+  PartialRecord current;
+  if (auto failed = Reach(url, userAgent, server, current)) return *failed;
+  minilib::UniqueHandle file;
+  const uint64_t partialSize = OpenPartial(folder, partialName, file);
+  const std::optional<PartialRecord> stored = ReadPartialRecordFile(folder, recordName);
+  uint64_t offset = ResumeOffset(stored, partialSize, current);
+
+  // In segments: those of the record when they belong to this file, else new ones for a
+  // package the plan splits (unless one connection's bytes can be continued).
+  if (connections > 1) {
+    PartialRecord segmented = current;
+    if (auto resumed = ResumeSegments(stored, partialSize, current); resumed && file) {
+      segmented.segments = std::move(*resumed);
+    } else if (offset == 0 && ShouldSplit(current, connections)) {
+      if (partialSize > 0)
+        MLOG_INFO(kTagDownload) << "partial download of " << url << " (" << partialSize
+                                << " bytes) does not match the server's file: starting over";
+      DownloadResult ready = StartSegmented(folder, partialName, recordName, segmented, connections, file);
+      if (!ready.ok) return ready;
+    }
+    if (!segmented.segments.empty()) {
+      SegmentedResult done =
+          TransferInSegments(server, url, segmented, file.Get(), folder, recordName, connections, progress);
+      if (done.outcome == SegmentedOutcome::kComplete) return Finish(folder, file, name, recordName, done.result);
+      if (done.outcome == SegmentedOutcome::kFailed) return done.result;
+      MLOG_INFO(kTagDownload) << "the server does not honour ranges: one connection from the start url: " << url;
+      file.Reset();
+      return TransferOnOneConnection(server, url, folder, partialName, recordName, name, current, 0, file, progress);
+    }
+  }
+  if (partialSize > 0 && offset == 0) {
+    MLOG_INFO(kTagDownload) << "partial download of " << url << " (" << partialSize
+                            << " bytes) does not match the server's file: starting over";
+  }
+  return TransferOnOneConnection(server, url, folder, partialName, recordName, name, current, offset, file, progress);
 }

@@ -29,11 +29,17 @@ inline constexpr wchar_t kDefaultDownloadUserAgent[] = L"MirelDownloader/1.0";
 // counts only this call's bytes. On failure the partial file and its record stay, and
 // bytesKept says how much of the package is on disk.
 [[nodiscard]] DownloadResult DownloadFileResuming(const std::wstring& url, const std::wstring& localPath,
-                                                  const DownloadProgress& progress, const std::wstring& userAgent);
+                                                  const DownloadProgress& progress, const std::wstring& userAgent,
+                                                  uint32_t connections = 1);
 
 // The same inside a folder already held (the download cache): "<name>", its ".partial" and
 // ".partial.info" are opened, created, renamed and deleted relative to the folder's handle,
 // never through a link; whatever else stands under those names is removed first.
+// With more than one connection, a package the segment plan splits (SegmentPlan.h) goes in
+// segments (SegmentedTransfer.h): the partial file is as long as the package from the
+// start and the record keeps every segment's progress. A server that does not honour
+// ranges gets one connection from the start; a partial file of one connection is
+// continued on one.
 [[nodiscard]] DownloadResult DownloadFileResuming(const std::wstring& url, const utils::HeldFolder& folder,
                                                   const std::wstring& name, const DownloadProgress& progress,
-                                                  const std::wstring& userAgent);
+                                                  const std::wstring& userAgent, uint32_t connections = 1);

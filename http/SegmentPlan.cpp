@@ -24,25 +24,34 @@ std::vector<Segment> PlanSegments(uint64_t length, uint32_t count) {
   return segments;
 }
 
-std::optional<size_t> TakeWork(std::vector<Segment>& segments, std::vector<bool>& assigned) {
+std::optional<size_t> TakeWork(std::vector<Segment>& segments, std::vector<bool>& assigned,
+                               std::vector<uint64_t>& requested) {
   assigned.resize(segments.size(), false);
+  requested.resize(segments.size(), 0);
   for (size_t i = 0; i < segments.size(); ++i) {
     if (!assigned[i] && segments[i].Left() > 0) {
       assigned[i] = true;
       return i;
     }
   }
-  size_t largest = segments.size();
-  for (size_t i = 0; i < segments.size(); ++i)
-    if (assigned[i] && (largest == segments.size() || segments[i].Left() > segments[largest].Left())) largest = i;
-  if (largest == segments.size() || segments[largest].Left() < 2 * kMinimumSplit) return std::nullopt;
-  Segment& victim = segments[largest];
-  const uint64_t middle = victim.Next() + victim.Left() / 2;
-  const Segment upper{middle, victim.end, 0};
-  victim.end = middle;
+  // Where each assigned segment could be split, and what the new segment would get.
+  size_t best = segments.size();
+  uint64_t bestSplit = 0, bestTaken = 0;
+  for (size_t i = 0; i < segments.size(); ++i) {
+    if (!assigned[i]) continue;
+    const Segment& s = segments[i];
+    const uint64_t split = std::max(s.Next() + s.Left() / 2, std::max(requested[i], s.Next()));
+    // Both parts keep at least kMinimumSplit.
+    const uint64_t taken = split < s.end && split - s.Next() >= kMinimumSplit ? s.end - split : 0;
+    if (taken > bestTaken) best = i, bestSplit = split, bestTaken = taken;
+  }
+  if (best == segments.size() || bestTaken < kMinimumSplit) return std::nullopt;
+  const Segment upper{bestSplit, segments[best].end, 0};
+  segments[best].end = bestSplit;
   // Appended: the indexes connections hold stay valid (the record sorts them).
   segments.push_back(upper);
   assigned.push_back(true);
+  requested.push_back(0);
   return segments.size() - 1;
 }
 

@@ -32,13 +32,19 @@ bool ShouldSplit(const PartialRecord& head, uint32_t count);
 // (each at least kMinimumSplit), at least one.
 std::vector<Segment> PlanSegments(uint64_t length, uint32_t count);
 
+// A connection asks for a segment's bytes in requests of at most this many, so that work
+// can be taken from it without a byte asked for twice.
+inline constexpr uint64_t kRequestSpan = 8ull << 20;
+
 // Which segment a free connection takes: the first unassigned one with bytes left; else a
-// new segment split off the upper half of what the assigned segment with the most left
-// still has to fetch (that segment then ends where the new one begins), when each half
-// keeps at least kMinimumSplit; a new segment is appended, so the indexes of the others
-// stay. `assigned` has one entry per segment and grows with a split. nullopt: nothing left
-// worth a connection.
-std::optional<size_t> TakeWork(std::vector<Segment>& segments, std::vector<bool>& assigned);
+// new segment split off the assigned segment with the most left beyond what its request
+// in flight already asks for (`requested`: the end of that request, per segment): at the
+// middle of its rest, or at that end when further on, when both parts keep at least
+// kMinimumSplit. The old segment then ends where the new one begins; the new one is
+// appended, so the indexes of the others stay. `assigned` and `requested` have one entry
+// per segment and grow with a split. nullopt: nothing left worth a connection.
+std::optional<size_t> TakeWork(std::vector<Segment>& segments, std::vector<bool>& assigned,
+                               std::vector<uint64_t>& requested);
 
 // Whether a 206 answer to a segment's "Range: bytes=first-last" is for exactly that range
 // of a file of `length` bytes.

@@ -37,6 +37,7 @@ class Behaviour:
     files: list = None         # default: the component's key files
     version: str = "1.0.0.1"   # None: no "Version" written
     extra: dict = field(default_factory=dict)
+    padding: int = 0           # bytes after the parameters: a large package that runs the same
 
 
 def package_bytes(bin_dir: Path, component_id: int, behaviour: Behaviour = None) -> bytes:
@@ -55,7 +56,7 @@ def package_bytes(bin_dir: Path, component_id: int, behaviour: Behaviour = None)
         params["zedud.version"] = b.version
     params.update(b.extra)
     body = b"".join(f"{k}={v}\n".encode() for k, v in sorted(params.items()))
-    return (Path(bin_dir) / "fixture-package.exe").read_bytes() + BEGIN + body + END
+    return (Path(bin_dir) / "fixture-package.exe").read_bytes() + BEGIN + body + END + bytes(b.padding)
 
 
 def write_package(bin_dir: Path, target: Path, component_id: int, behaviour: Behaviour = None) -> str:

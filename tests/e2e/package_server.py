@@ -25,7 +25,8 @@ class Get:
 class Fault:
     """What happens to one GET. cut: reset the connection once the file offset reaches it;
     stall: stop at that offset until release is set; answer: "honour" ranges, "ignore" them
-    (whole file, 200), "wrong start" (206 from offset 0), "416"."""
+    (whole file, 200), "wrong start" (206 from offset 0), "416", "reset" (the connection is
+    reset before any answer)."""
     cut: int = None
     stall: int = None
     answer: str = "honour"
@@ -41,8 +42,13 @@ class PackageServer:
     gets: list = field(default_factory=list)
     stalled: threading.Event = field(default_factory=threading.Event)
     release: threading.Event = field(default_factory=threading.Event)
+    # Reset the one GET whose body first reaches this file offset, whichever it is (for
+    # transfers in segments, whose GETs come in no fixed order).
+    cut_once_at: int = None
+    ranges: bool = True                          # False: every ranged GET gets the whole file
 
     def __post_init__(self):
+        self._lock = threading.Lock()
         # A reset or a stall makes the client's side of the socket fail: expected.
         self.server = FaultServer(self._serve, max_seconds=self.max_seconds,
                                   expect_errors=(ConnectionError, TimeoutError, OSError))
@@ -72,31 +78,45 @@ class PackageServer:
         if req.method == "HEAD":
             conn.send(self._headers(200, size))
             return
-        fault = self.faults[len(self.gets)] if len(self.gets) < len(self.faults) else Fault()
         wanted = req.header("Range", "")
         if_range = req.header("If-Range", "")
-        start = 0
-        if wanted.startswith("bytes=") and wanted.endswith("-") and (not if_range or if_range == self.etag):
-            start = int(wanted[6:-1])
+        start, end = 0, size
+        usable = self.ranges and (not if_range or if_range == self.etag)
+        if wanted.startswith("bytes=") and usable:
+            first, _, last = wanted[6:].partition("-")
+            start = int(first)
+            end = int(last) + 1 if last else size
         record = Get(wanted, if_range, 200, 0)
-        self.gets.append(record)
+        with self._lock:  # GETs of several connections at once: each takes its own fault
+            fault = self.faults[len(self.gets)] if len(self.gets) < len(self.faults) else Fault()
+            self.gets.append(record)
+            cut = None
+            if self.cut_once_at is not None and start <= self.cut_once_at < end:
+                cut, self.cut_once_at = self.cut_once_at, None
+        if fault.answer == "reset":
+            conn.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+            conn.sock.close()
+            return
+        if cut is not None:
+            fault = Fault(cut=cut, answer=fault.answer)
         if fault.answer == "416" and start:
             record.status = 416
             conn.send(self._headers(416, 0, [f"Content-Range: bytes */{size}"]))
             return
         if fault.answer == "ignore":
-            start = 0
-        if start and fault.answer == "wrong start":
+            start, end = 0, size
+        ranged = start or end != size
+        if ranged and fault.answer == "wrong start":
             record.status = 206
             head = self._headers(206, size, [f"Content-Range: bytes 0-{size - 1}/{size}"])
-            start = 0
-        elif start:
+            start, end = 0, size
+        elif ranged:
             record.status = 206
-            head = self._headers(206, size - start, [f"Content-Range: bytes {start}-{size - 1}/{size}"])
+            head = self._headers(206, end - start, [f"Content-Range: bytes {start}-{end - 1}/{size}"])
         else:
             head = self._headers(200, size)
         conn.send(head)
-        stop = min(x for x in (fault.cut, fault.stall, size) if x is not None)
+        stop = min(x for x in (fault.cut, fault.stall, end) if x is not None)
         self._send(conn, record, start, max(stop, start))
         if fault.stall is not None and stop == fault.stall:
             self.stalled.set()
@@ -107,7 +127,7 @@ class PackageServer:
             conn.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
             conn.sock.close()
             return
-        self._send(conn, record, max(stop, start), size)
+        self._send(conn, record, max(stop, start), end)
 
     def _send(self, conn, record, begin, end):
         piece = 65536 if self.rate is None else max(1, self.rate // 10)

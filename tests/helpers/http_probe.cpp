@@ -116,11 +116,13 @@ int RunDownload(Output& out, int argc, wchar_t** argv) {
   std::wstring agent;
   bool summary = false;
   bool resume = false;
+  uint32_t connections = 1;
   for (int i = 5; i < argc; ++i) {
     std::wstring option = argv[i];
     if (option == L"--agent" && i + 1 < argc) agent = argv[++i];
     else if (option == L"--summary") summary = true;
     else if (option == L"--resume") resume = true;
+    else if (option == L"--connections" && i + 1 < argc) connections = static_cast<uint32_t>(_wtoi(argv[++i]));
     else return Usage();
   }
   uint64_t calls = 0;
@@ -133,7 +135,7 @@ int RunDownload(Output& out, int argc, wchar_t** argv) {
     if (!summary) out.Write(json{{"progress", percent}, {"speed", speed}});
   };
   DWORD start = GetTickCount();
-  DownloadResult result = resume ? DownloadFileResuming(Arg(argv[3]), Arg(argv[4]), progress, agent)
+  DownloadResult result = resume ? DownloadFileResuming(Arg(argv[3]), Arg(argv[4]), progress, agent, connections)
                                  : DownloadFile(Arg(argv[3]), Arg(argv[4]), progress, agent);
   json j;
   j["command"] = "download";

@@ -96,7 +96,9 @@ TEST(ResumeSegments, ContinuesEverySegmentOfTheSameUnchangedPackage) {
   for (const auto& c : cases) {
     const auto got = ResumeSegments(c.stored, c.partialSize, c.current);
     EXPECT_EQ(got.has_value(), c.resumed) << c.what;
-    if (got && c.resumed) EXPECT_EQ(*got, segments) << c.what;
+    if (got && c.resumed) {
+      EXPECT_EQ(*got, segments) << c.what;
+    }
   }
   // A segmented record is never continued as one connection's prefix.
   EXPECT_EQ(ResumeOffset(stored, 1000, kRecord), 0u);

@@ -54,7 +54,8 @@ TEST(SegmentPlan, SegmentsCoverTheFileInNearlyEqualParts) {
 TEST(SegmentPlan, AFreeConnectionTakesAnIdleSegmentThenSplitsTheLargestRest) {
   std::vector<Segment> segments = PlanSegments(64 * kMiB, 4);  // 16 MiB each
   std::vector<bool> assigned;
-  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(TakeWork(segments, assigned), std::optional<size_t>(i));
+  std::vector<uint64_t> requested;
+  for (size_t i = 0; i < 4; ++i) EXPECT_EQ(TakeWork(segments, assigned, requested), std::optional<size_t>(i));
 
   // The first finished; the third has the most left: its rest is halved.
   segments[0].done = 16 * kMiB;
@@ -62,19 +63,19 @@ TEST(SegmentPlan, AFreeConnectionTakesAnIdleSegmentThenSplitsTheLargestRest) {
   segments[1].done = 10 * kMiB;
   segments[2].done = 2 * kMiB;
   segments[3].done = 12 * kMiB;
-  EXPECT_EQ(TakeWork(segments, assigned), std::optional<size_t>(4));
+  EXPECT_EQ(TakeWork(segments, assigned, requested), std::optional<size_t>(4));
   EXPECT_EQ(segments[2], (Segment{32 * kMiB, 41 * kMiB, 2 * kMiB}));
   EXPECT_EQ(segments[4], (Segment{41 * kMiB, 48 * kMiB, 0}));
   EXPECT_TRUE(assigned[4]);
 
   // An idle segment with bytes left (its connection failed before any byte) comes first.
   assigned[1] = false;
-  EXPECT_EQ(TakeWork(segments, assigned), std::optional<size_t>(1));
+  EXPECT_EQ(TakeWork(segments, assigned, requested), std::optional<size_t>(1));
 
-  // Never below 1 MiB a half: with less than 2 MiB left anywhere, nothing to take.
+  // Never below 1 MiB for the new segment: with less than 2 MiB left anywhere, nothing.
   for (Segment& s : segments) s.done = s.end - s.begin - (2 * kMiB - 1);
   assigned.assign(segments.size(), true);
-  EXPECT_EQ(TakeWork(segments, assigned), std::nullopt);
+  EXPECT_EQ(TakeWork(segments, assigned, requested), std::nullopt);
 
   // Whatever the splits, the segments still cover the file once.
   std::sort(segments.begin(), segments.end(), [](const Segment& a, const Segment& b) { return a.begin < b.begin; });
@@ -84,6 +85,19 @@ TEST(SegmentPlan, AFreeConnectionTakesAnIdleSegmentThenSplitsTheLargestRest) {
     covered = s.end;
   }
   EXPECT_EQ(covered, 64 * kMiB);
+}
+
+TEST(SegmentPlan, WorkIsNeverTakenFromARequestInFlight) {
+  std::vector<Segment> segments{{0, 32 * kMiB, 2 * kMiB}, {32 * kMiB, 64 * kMiB, 30 * kMiB}};
+  std::vector<bool> assigned{true, true};
+  // The first asks for up to 20 MiB: the split falls there, not at the middle (17 MiB).
+  std::vector<uint64_t> requested{20 * kMiB, 64 * kMiB};
+  EXPECT_EQ(TakeWork(segments, assigned, requested), std::optional<size_t>(2));
+  EXPECT_EQ(segments[0], (Segment{0, 20 * kMiB, 2 * kMiB}));
+  EXPECT_EQ(segments[2], (Segment{20 * kMiB, 32 * kMiB, 0}));
+  // Everything left is asked for already: nothing to take.
+  requested = {20 * kMiB, 64 * kMiB, 32 * kMiB};
+  EXPECT_EQ(TakeWork(segments, assigned, requested), std::nullopt);
 }
 
 TEST(SegmentPlan, ARangeAnswerMustBeExactlyTheSegment) {
