@@ -94,7 +94,9 @@ def small():
         "fuzz_url": [u16("https://cdn.example:8443/pkg/a b.exe?x=1&y={2}"), u16("ftp://[::1]:21/x"), u16("http://h:0/")],
         "fuzz_partial_download": [u16("bytes 100-999/1000") + SEP + u16(
             'MirelPartial 1\nurl=https://h/p.exe\nlength=1000\netag="e"\nlast-modified=\n'),
-            u16("bytes */1000") + SEP + u16("MirelPartial 1\r\nurl=\r\nlength=0\r\n")],
+            u16("bytes */1000") + SEP + u16("MirelPartial 1\r\nurl=\r\nlength=0\r\n"),
+            u16("bytes 0-99/5000000") + SEP + u16('MirelPartial 1\nurl=u\nlength=5000000\netag="e"\nlast-modified=\n'
+                                                  "segments=0-2000000-7,2000000-4000000-0,4000000-5000000-1000000\n")],
         "fuzz_language_drive": [struct.pack("<IIHi", 0x1C, 0x0C, 0x0804, 1) + SEP.join(
             [u16("ko"), u16("pt"), u16("pt_BR"), b"COM.DALVO.ARENAFIELD", u16("D:\\Temp\\a\\b\\")])],
         "fuzz_stamp_image": [pe_image(), pe_image(block(CHANNEL))],
