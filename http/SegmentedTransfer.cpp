@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -157,7 +158,13 @@ void Connection(const Server& server, const std::wstring& url, const std::wstrin
       index = TakeWork(shared.parts, shared.assigned, shared.requested);
     }
     if (!index) break;
-    const Fetch fetched = FetchSegment(server, url, validator, length, file, shared, *index, buffer.get());
+    Fetch fetched = Fetch::kFailed;
+    try {
+      fetched = FetchSegment(server, url, validator, length, file, shared, *index, buffer.get());
+    } catch (const std::bad_alloc&) {  // a request's text: the call fails, the process goes on
+      std::lock_guard<std::mutex> hold(shared.lock);
+      if (!shared.failure) shared.failure = Failure(DownloadError::kNoBuffer, ERROR_OUTOFMEMORY);
+    }
     std::lock_guard<std::mutex> hold(shared.lock);
     shared.assigned[*index] = false;  // its rest, if any, is free for another connection
     shared.requested[*index] = 0;
