@@ -26,3 +26,25 @@ def bench_prefix(build: Path, bin_dir: Path, folder: Path) -> WinePrefix:
     make_template(template)
     copy_prefix(template, folder / "prefix")
     return WinePrefix(folder / "prefix", bin_dir)
+
+
+class FileBench:
+    """A download benchmark's ground: the build, a private prefix in a fresh work folder
+    with `exe_name` installed (exe), a sparse file of size_mib MiB under work/www for nginx
+    to serve from the page cache, the download target in the prefix and the client's
+    report file. The prefix's wine server is kept running for the measurements."""
+
+    def __init__(self, exe_name: str, size_mib: int, prefix_name="mirel-bench-"):
+        import tempfile
+        self.build, self.bin_dir = bench_build(exe_name)
+        self.work = Path(tempfile.mkdtemp(prefix=prefix_name))
+        self.prefix = bench_prefix(self.build, self.bin_dir, self.work)
+        self.exe = self.prefix.install_exe(self.bin_dir / exe_name)
+        self.www = self.work / "www"
+        self.www.mkdir()
+        self.size = size_mib * 1024 * 1024
+        with open(self.www / "big.bin", "wb") as f:  # sparse: the server reads it from the page cache
+            f.truncate(self.size)
+        self.target = self.prefix.downloads / "big.bin"
+        self.report = self.prefix.temp_dir / "bench.jsonl"
+        self.prefix.server("-p")

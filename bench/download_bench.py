@@ -16,7 +16,6 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 from pathlib import Path
 
@@ -24,7 +23,7 @@ REPO = Path(__file__).resolve().parents[1]
 sys.path.insert(0, str(REPO / "tests" / "e2e"))
 
 from servers import Nginx  # noqa: E402
-from bench_env import bench_build, bench_prefix  # noqa: E402
+from bench_env import FileBench  # noqa: E402
 import result_line  # noqa: E402
 from wine_prefix import WINE  # noqa: E402
 
@@ -69,19 +68,11 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the work folder")
     args = parser.parse_args()
 
-    build, bin_dir = bench_build("download-file-bench.exe")
-    work = Path(tempfile.mkdtemp(prefix="mirel-bench-"))
-    prefix = bench_prefix(build, bin_dir, work)
-    programs = {name: prefix.install_exe(bin_dir / f"{name}.exe") for name in ("download-file-bench", "winhttp-loop")}
-
-    www = work / "www"
-    www.mkdir()
-    size = args.size_mib * 1024 * 1024
-    with open(www / "big.bin", "wb") as f:  # sparse: the server reads it from the page cache
-        f.truncate(size)
-    target = prefix.downloads / "big.bin"
-    report = prefix.temp_dir / "bench.jsonl"
-    prefix.server("-p")
+    ground = FileBench("download-file-bench.exe", args.size_mib)
+    work, prefix, www = ground.work, ground.prefix, ground.www
+    size, target, report = ground.size, ground.target, ground.report
+    programs = {"download-file-bench": ground.exe,
+                "winhttp-loop": prefix.install_exe(ground.bin_dir / "winhttp-loop.exe")}
     results = {"DownloadFile": [], "winhttp-loop": [], "curl": []}
     try:
         with Nginx(work / "nginx", www, http_ports=[0], max_seconds=3600) as nginx:

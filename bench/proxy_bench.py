@@ -17,7 +17,6 @@ import json
 import shutil
 import socket
 import sys
-import tempfile
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[1]
@@ -25,7 +24,7 @@ sys.path.insert(0, str(REPO / "tests" / "e2e"))
 sys.path.insert(0, str(REPO / "bench"))
 
 import servers  # noqa: E402
-from bench_env import bench_build, bench_prefix  # noqa: E402
+from bench_env import FileBench  # noqa: E402
 import result_line  # noqa: E402
 from download_bench import run_measured  # noqa: E402
 from http_probe import set_ie_proxy  # noqa: E402
@@ -75,18 +74,9 @@ def main():
     except socket.gaierror:
         pass
 
-    build, bin_dir = bench_build("download-file-bench.exe")
-    work = Path(tempfile.mkdtemp(prefix="mirel-bench-"))
-    prefix = bench_prefix(build, bin_dir, work)
-    exe = prefix.install_exe(bin_dir / "download-file-bench.exe")
-    www = work / "www"
-    www.mkdir()
-    size = args.size_mib * 1024 * 1024
-    with open(www / "big.bin", "wb") as f:  # sparse: the server reads it from the page cache
-        f.truncate(size)
-    target = prefix.downloads / "big.bin"
-    report = prefix.temp_dir / "bench.jsonl"
-    prefix.server("-p")
+    ground = FileBench("download-file-bench.exe", args.size_mib)
+    work, prefix, exe, www = ground.work, ground.prefix, ground.exe, ground.www
+    size, target, report = ground.size, ground.target, ground.report
     results = {"direct": [], "proxy": []}
     carried = {}
     try:

@@ -15,7 +15,6 @@ import argparse
 import json
 import shutil
 import sys
-import tempfile
 from pathlib import Path
 
 REPO = Path(__file__).resolve().parents[1]
@@ -23,7 +22,7 @@ sys.path.insert(0, str(REPO / "tests" / "e2e"))
 sys.path.insert(0, str(REPO / "bench"))
 
 from servers import Nginx  # noqa: E402
-from bench_env import bench_build, bench_prefix  # noqa: E402
+from bench_env import FileBench  # noqa: E402
 from download_bench import run_measured  # noqa: E402
 import result_line  # noqa: E402
 from wine_prefix import WINE  # noqa: E402
@@ -38,18 +37,9 @@ def main():
     parser.add_argument("--keep", action="store_true", help="keep the work folder")
     args = parser.parse_args()
 
-    build, bin_dir = bench_build("download-file-bench.exe")
-    work = Path(tempfile.mkdtemp(prefix="mirel-bench-"))
-    prefix = bench_prefix(build, bin_dir, work)
-    client = prefix.install_exe(bin_dir / "download-file-bench.exe")
-    www = work / "www"
-    www.mkdir()
-    size = args.size_mib * 1024 * 1024
-    with open(www / "big.bin", "wb") as f:  # sparse: the server reads it from the page cache
-        f.truncate(size)
-    target = prefix.downloads / "big.bin"
-    report = prefix.temp_dir / "bench.jsonl"
-    prefix.server("-p")
+    ground = FileBench("download-file-bench.exe", args.size_mib)
+    work, prefix, client, www = ground.work, ground.prefix, ground.exe, ground.www
+    size, target, report = ground.size, ground.target, ground.report
     results = {}  # (server, connections) -> [{"wall", "sent", "private"}]
     try:
         for server, extra in (("capped", f"limit_rate {CAP};"), ("unlimited", "")):

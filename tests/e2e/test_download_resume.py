@@ -1,14 +1,12 @@
 """Downloads that survive: a cut package transfer continues from its ".partial" file (the
 client alone, through http-probe), and whole silent install runs against scripted faults
 (resets, a server without ranges, a changed package, a killed run, a slow server)."""
-import subprocess
 import threading
 import time
 
 import pytest
 
 import mirel_log
-import skips
 import wine_prefix as wine_module
 from fixture_packages import Behaviour
 from http_probe import http_prefix, probe  # noqa: F401  (fixtures)
@@ -17,6 +15,7 @@ from install_harness import RUN_TIMEOUT
 from install_site import list_xml
 from package_server import Fault, PackageServer
 from servers import test_certs  # noqa: F401  (fixture)
+from small_disk import small_disk_wine
 
 SIZE = 400_000
 # What a reset may cost on the wire beyond the file: bytes the client had not read yet.
@@ -238,16 +237,7 @@ def test_a_full_disk_fails_with_18_and_the_next_run_completes(installer, site, t
     site.publish(list_xml([entry]))
     folder = installer.download_dir(entry)
     folder.mkdir(parents=True)
-    mount_check = subprocess.run(["unshare", "-m", "sh", "-c", f"mount -t tmpfs -o size=1m,mode=0755 none '{folder}'"],
-                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30)
-    if mount_check.returncode != 0:
-        skips.skip_for_environment("this machine allows no private mount for a small filesystem: "
-                    + mount_check.stdout.decode(errors="replace").strip())
-    wrapper = tmp_path / "wine-small-disk.sh"
-    wrapper.write_text("#!/bin/sh\n"
-                       f"exec unshare -m sh -c 'mount -t tmpfs -o size=1m,mode=0755 none \"$0\" && exec \"$@\"' "
-                       f"'{folder}' '{wine_module.WINE}' \"$@\"\n")
-    wrapper.chmod(0o755)
+    wrapper = small_disk_wine(folder, "1m", tmp_path / "wine-small-disk.sh")
     installer.prefix.stop()  # the wine server starts again inside the namespace
     with monkeypatch.context() as patch:
         patch.setattr(wine_module, "WINE", wrapper)

@@ -5,12 +5,10 @@ the server will not serve ranges."""
 import hashlib
 import random
 import shutil
-import subprocess
 
 import pytest
 
 import mirel_log
-import skips
 import wine_prefix as wine_module
 from fixture_packages import Behaviour
 from install_fixtures import installer, list_server_pair, site  # noqa: F401  (fixtures)
@@ -18,6 +16,7 @@ from install_site import list_xml
 from http_probe import Probe, http_prefix, make_prefix, probe, server_life, set_ie_proxy  # noqa: F401
 from package_server import Fault, PackageServer
 from servers import HttpProxy, refused_port, test_certs  # noqa: F401  (fixture)
+from small_disk import small_disk_wine
 from test_download_resume import partial_files, target  # noqa: F401  (fixture)
 
 MIB = 1 << 20
@@ -158,17 +157,7 @@ def test_a_disk_filling_during_the_segments_fails_with_18_and_the_next_call_comp
     folder.mkdir()
     left = tmp_path / "left-on-the-small-disk"
     left.mkdir()
-    check = subprocess.run(["unshare", "-m", "sh", "-c", f"mount -t tmpfs -o size=8m none '{folder}'"],
-                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=30)
-    if check.returncode != 0:
-        skips.skip_for_environment("this machine allows no private mount for a small filesystem: "
-                                   + check.stdout.decode(errors="replace").strip())
-    wrapper = tmp_path / "wine-small-disk.sh"
-    wrapper.write_text("#!/bin/sh\n"
-                       "exec unshare -m sh -c 'out=$1; shift; mount -t tmpfs -o size=8m none \"$0\" || exit 97; "
-                       "\"$@\"; code=$?; cp -a --sparse=always \"$0/.\" \"$out\"/; exit $code' "
-                       f"'{folder}' '{left}' '{wine_module.WINE}' \"$@\"\n")
-    wrapper.chmod(0o755)
+    wrapper = small_disk_wine(folder, "8m", tmp_path / "wine-small-disk.sh", copy_out=left)
     data = payload()
     try:
         with PackageServer(data) as server:
