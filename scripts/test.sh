@@ -75,11 +75,17 @@ fi
 e2e_log="$out/$e2e_arch/pytest-output.txt"
 # MIREL_E2E_WORKERS pytest-xdist workers (default 2), a test file each at a time, each
 # worker in a network namespace of its own (tests/e2e/netns-python): the test build's fixed
-# ports and every server of a test are private to its worker, and so to this run.
+# ports and every server of a test are private to its worker, and so to this run. Where no
+# such namespace can be made, one pytest on the machine's loopback (said in the summary).
 workers="${MIREL_E2E_WORKERS:-2}"
+if ns_error=$("$root/tests/e2e/netns-python" -c pass 2>&1); then
+  spread=(--dist loadfile --tx "$workers*popen//python=$root/tests/e2e/netns-python")
+else
+  spread=()
+  summary+=("end-to-end tests, $e2e_arch: one process on the machine's loopback (no private network namespace: ${ns_error:-no reason given})")
+fi
 MIREL_BUILD_DIR="$out/$e2e_arch" MIREL_HOST_BUILD_DIR="$out/host" \
-  /usr/bin/python3 -m pytest -q -rs -p no:cacheprovider --dist loadfile \
-  --tx "$workers*popen//python=$root/tests/e2e/netns-python" "$root/tests/e2e" 2>&1 | tee "$e2e_log"
+  /usr/bin/python3 -m pytest -q -rs -p no:cacheprovider "${spread[@]}" "$root/tests/e2e" 2>&1 | tee "$e2e_log"
 status=${PIPESTATUS[0]}
 line=$(grep -E '(passed|failed|errors?|skipped|no tests ran).* in [0-9.]+s' "$e2e_log" | tail -n 1 | tr -d '=' | sed 's/^ *//; s/ *$//')
 if [ "$status" -eq 0 ]; then
