@@ -17,7 +17,7 @@ def run_config(prefix, exe: Path, env=None, timeout=120):
         old.unlink()
     result = prefix.run(prefix.install_exe(exe), timeout=timeout, env=env)
     assert not result.timed_out
-    assert result.exit_code == 0
+    assert result.exit_code == 0, (result.exit_code, result.stdout)
     lines, _ = mirel_log.read_single_log(prefix.log_dir)
     main = mirel_log.messages(lines, module="Main")
     assert main[0] == "MirelDownload Start." and main[-1] == "MirelDownload End."
